@@ -6,7 +6,9 @@ namespace hw {
 
 void Log::Write(LogLevel level, std::string_view text) {
     if (echo_) {
-        const char* tag = level == LogLevel::Error ? "error" : level == LogLevel::Warning ? "warning" : "info";
+        const char* tag = level == LogLevel::Error     ? "error"
+                          : level == LogLevel::Warning ? "warning"
+                                                       : "info";
         std::fprintf(stderr, "[%s] %.*s\n", tag, static_cast<int>(text.size()), text.data());
     }
     if (keep_) entries_.push_back({level, std::string(text)});

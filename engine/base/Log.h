@@ -10,7 +10,7 @@ namespace hw {
 enum class LogLevel { Info, Warning, Error };
 
 class Log {
-public:
+  public:
     void Write(LogLevel level, std::string_view text);
     void Info(std::string_view text) { Write(LogLevel::Info, text); }
     void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
@@ -27,7 +27,7 @@ public:
     bool Contains(std::string_view text) const;
     void Clear() { entries_.clear(); }
 
-private:
+  private:
     bool echo_ = true;
     bool keep_ = true;
     std::vector<Entry> entries_;

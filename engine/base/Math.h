@@ -25,9 +25,15 @@ struct Vec3 {
     friend bool operator==(Vec3 a, Vec3 b) = default;
 };
 
-inline Vec3 Lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
-inline float Clamp01(float t) { return t < 0 ? 0 : (t > 1 ? 1 : t); }
-inline float Length(Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+inline Vec3 Lerp(Vec3 a, Vec3 b, float t) {
+    return a + (b - a) * t;
+}
+inline float Clamp01(float t) {
+    return t < 0 ? 0 : (t > 1 ? 1 : t);
+}
+inline float Length(Vec2 v) {
+    return std::sqrt(v.x * v.x + v.y * v.y);
+}
 
 // Rotates v by deg degrees counter-clockwise about the screen normal.
 inline Vec2 Rotate(Vec2 v, float deg) {

@@ -19,7 +19,8 @@ uint32_t Random::Next() {
 int Random::Range(int min, int maxExclusive) {
     if (maxExclusive <= min) return min;
     uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(maxExclusive) - min);
-    return static_cast<int>(min + static_cast<int64_t>((static_cast<uint64_t>(Next()) * span) >> 32));
+    return static_cast<int>(min +
+                            static_cast<int64_t>((static_cast<uint64_t>(Next()) * span) >> 32));
 }
 
 float Random::Range(float min, float max) {

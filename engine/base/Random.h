@@ -7,7 +7,7 @@
 namespace hw {
 
 class Random {
-public:
+  public:
     explicit Random(uint64_t seed = 1) { Seed(seed); }
     void Seed(uint64_t seed);
     uint32_t Next();
@@ -16,7 +16,7 @@ public:
     // Uniform float in the closed range [min, max].
     float Range(float min, float max);
 
-private:
+  private:
     uint64_t state_ = 0;
 };
 

@@ -1,0 +1,85 @@
+#include "engine/data/AssetStore.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <system_error>
+
+namespace hw {
+
+namespace fs = std::filesystem;
+
+AssetStore::AssetStore(std::vector<fs::path> roots) : roots_(std::move(roots)) {}
+
+std::vector<fs::path> AssetStore::DefaultRoots(const fs::path& assetsDir) {
+    std::vector<fs::path> roots;
+    std::error_code ec;
+    if (!assetsDir.empty()) {
+        roots.push_back(assetsDir);
+    } else {
+        char buf[4096];
+        ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+        if (n > 0) {
+            fs::path exeAssets =
+                fs::path(std::string(buf, static_cast<std::size_t>(n))).parent_path() / "assets";
+            if (fs::is_directory(exeAssets / "scenes", ec)) roots.push_back(exeAssets);
+        }
+        roots.push_back(HW_SOURCE_ASSETS);
+    }
+    roots.push_back(HW_GENERATED_ASSETS);
+    return roots;
+}
+
+std::optional<fs::path> AssetStore::Resolve(std::string_view rel) const {
+    // Asset paths stay inside the asset roots: no absolute paths, no "..".
+    fs::path r(rel);
+    if (rel.empty() || r.is_absolute()) return std::nullopt;
+    for (const auto& part : r)
+        if (part == "..") return std::nullopt;
+    std::error_code ec;
+    for (const auto& root : roots_) {
+        fs::path p = root / r;
+        if (fs::is_regular_file(p, ec)) return p;
+    }
+    return std::nullopt;
+}
+
+std::string AssetStore::Display(std::string_view rel) const {
+    fs::path p = roots_.empty() ? fs::path(rel) : roots_.front() / fs::path(rel);
+    if (auto found = Resolve(rel)) p = *found;
+    std::error_code ec;
+    fs::path shown = fs::proximate(p, ec);
+    if (ec || shown.empty() || *shown.begin() == "..") return p.string();
+    return shown.string();
+}
+
+std::vector<std::string> AssetStore::List(std::string_view folder, std::string_view ext) const {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& root : roots_) {
+        fs::path dir = root / fs::path(folder);
+        if (!fs::is_directory(dir, ec)) continue;
+        for (const auto& f : fs::directory_iterator(dir, ec))
+            if (f.is_regular_file() && f.path().extension() == ext)
+                out.push_back(std::string(folder) + "/" + f.path().filename().string());
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+Prefab* AssetStore::FindPrefab(std::string_view rel) {
+    auto it = prefabs_.find(rel);
+    return it == prefabs_.end() ? nullptr : it->second.get();
+}
+
+Prefab& AssetStore::AddPrefab(std::string rel) {
+    auto p = std::make_unique<Prefab>();
+    p->path = rel;
+    p->display = Display(rel);
+    Prefab& ref = *p;
+    prefabs_[std::move(rel)] = std::move(p);
+    return ref;
+}
+
+}  // namespace hw

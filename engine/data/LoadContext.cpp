@@ -1,0 +1,84 @@
+#include "engine/data/LoadContext.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/data/AssetStore.h"
+#include "engine/data/SceneBuilder.h"
+#include "engine/scene/World.h"
+
+namespace hw {
+
+std::string Describe(const Json& j) {
+    std::string s = j.dump();
+    if (s.size() > 60) s = s.substr(0, 57) + "...";
+    return s;
+}
+
+void LoadContext::Error(std::string_view jsonPath, std::string_view message) {
+    std::string line =
+        file_ + ": " + std::string(jsonPath.empty() ? "/" : jsonPath) + ": " + std::string(message);
+    errors_.push_back(std::move(line));
+}
+
+void LoadContext::DeferRef(std::string path, Entity* from, std::string jsonPath, Assign assign) {
+    refs_.push_back({std::move(path), from, std::move(jsonPath), std::move(assign)});
+}
+
+Entity* LoadContext::ResolvePath(std::string_view path, Entity* from) const {
+    if (path.empty()) return nullptr;
+    if (path.front() != '/') return from ? from->FindPath(path) : nullptr;
+    path.remove_prefix(1);
+    if (isTemplate_) {
+        if (roots_.empty()) return nullptr;
+        return roots_.front()->FindPath(path);
+    }
+    std::size_t slash = path.find('/');
+    std::string_view head = path.substr(0, slash);
+    std::string_view rest =
+        slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    for (Entity* r : roots_)
+        if (r->Name() == head) return r->FindPath(rest);
+    return nullptr;
+}
+
+void LoadContext::ResolveRefs() {
+    for (auto& r : refs_) {
+        Entity* e = ResolvePath(r.path, r.from);
+        if (!e) {
+            Error(r.jsonPath, "no entity at path \"" + r.path + "\"");
+            continue;
+        }
+        std::string err = r.assign(e);
+        if (!err.empty()) Error(r.jsonPath, err);
+    }
+    refs_.clear();
+}
+
+const Prefab* LoadContext::LoadTemplate(std::string_view rel, const std::string& jsonPath) {
+    AssetStore& assets = world_.Assets();
+    if (Prefab* p = assets.FindPrefab(rel)) return p;
+    auto file = assets.Resolve(rel);
+    if (!file || !std::string_view(rel).starts_with("templates/")) {
+        Error(jsonPath, "no template file \"" + std::string(rel) + "\"");
+        return nullptr;
+    }
+    Prefab& p = assets.AddPrefab(std::string(rel));
+    std::ifstream in(*file);
+    std::stringstream text;
+    text << in.rdbuf();
+    try {
+        p.json = Json::parse(text.str());
+    } catch (const Json::parse_error& e) {
+        errors_.push_back(p.display + ": invalid JSON: " + e.what());
+        return &p;
+    }
+    p.loading = true;
+    std::size_t before = errors_.size();
+    SceneBuilder::CheckTemplate(world_, p, errors_);
+    p.loading = false;
+    p.valid = errors_.size() == before;
+    return &p;
+}
+
+}  // namespace hw

@@ -1,0 +1,282 @@
+#include "engine/data/SceneBuilder.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/data/AssetStore.h"
+#include "engine/data/Fields.h"
+#include "engine/data/LoadContext.h"
+#include "engine/scene/Registry.h"
+#include "engine/scene/World.h"
+
+namespace hw {
+
+namespace {
+
+bool ReadJson(World& w, std::string_view rel, Json& out, std::vector<std::string>& errors) {
+    auto file = w.Assets().Resolve(rel);
+    if (!file) {
+        errors.push_back(w.Assets().Display(rel) + ": file not found");
+        return false;
+    }
+    std::ifstream in(*file);
+    std::stringstream text;
+    text << in.rdbuf();
+    try {
+        out = Json::parse(text.str());
+    } catch (const Json::parse_error& e) {
+        errors.push_back(w.Assets().Display(rel) + ": invalid JSON: " + e.what());
+        return false;
+    }
+    return true;
+}
+
+void CollectTree(Entity* e, std::vector<Entity*>& out) {
+    out.push_back(e);
+    for (Entity* c : e->Children()) CollectTree(c, out);
+}
+
+const char* const kEntityKeys[] = {"name",       "tag",      "layer",    "active",
+                                   "position",   "rotation", "scale",    "components",
+                                   "behaviours", "children", "template", "comment"};
+
+}  // namespace
+
+Entity* SceneBuilder::Build(LoadContext& ctx, const Json& j, Entity* parent,
+                            const std::string& path) {
+    World& w = ctx.GetWorld();
+    if (!j.is_object()) {
+        ctx.Error(path, "expected an entity object, got " + Describe(j));
+        return nullptr;
+    }
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        bool known = false;
+        for (const char* k : kEntityKeys) known = known || it.key() == k;
+        if (!known) ctx.Error(path + "/" + it.key(), "unknown key");
+    }
+    std::string name;
+    if (auto it = j.find("name"); it != j.end() && it->is_string())
+        name = it->get<std::string>();
+    else if (!j.contains("template"))
+        ctx.Error(path + "/name",
+                  it == j.end() ? "a name is required" : "expected a string, got " + Describe(*it));
+
+    Entity* e = nullptr;
+    if (auto t = j.find("template"); t != j.end()) {
+        if (!t->is_string()) {
+            ctx.Error(path + "/template", "expected a template path, got " + Describe(*t));
+            return nullptr;
+        }
+        const Prefab* p = ctx.LoadTemplate(t->get<std::string>(), path + "/template");
+        if (!p || !p->valid) return nullptr;
+        for (const char* k : {"components", "behaviours", "children"})
+            if (j.contains(k)) ctx.Error(path + "/" + k, "not allowed beside \"template\"");
+        e = BuildPrefab(w, *p, ctx.Errors());
+        if (!e) return nullptr;
+        if (!name.empty()) e->SetName(name);
+    } else {
+        e = w.NewEntity(name);
+    }
+    if (parent) e->SetParent(parent, false);
+
+    FieldCtx fc{ctx, e, path, {}};
+    if (auto it = j.find("tag"); it != j.end()) {
+        std::string tag;
+        FieldTraits<std::string>::Load(*it, tag, fc.Sub("tag"));
+        e->SetTag(tag);
+    }
+    if (auto it = j.find("layer"); it != j.end()) {
+        std::string layer;
+        FieldTraits<std::string>::Load(*it, layer, fc.Sub("layer"));
+        int index = w.LayerIndex(layer);
+        if (index < 0)
+            ctx.Error(path + "/layer",
+                      "unknown layer " + Describe(*it) + " (layers are listed in physics.json)");
+        else
+            e->SetLayer(index);
+    }
+    if (auto it = j.find("active"); it != j.end()) {
+        bool active = true;
+        FieldTraits<bool>::Load(*it, active, fc.Sub("active"));
+        e->SetActive(active);
+    }
+    Transform& tr = e->GetTransform();
+    if (auto it = j.find("position"); it != j.end()) {
+        Vec3 p = tr.LocalPosition();
+        FieldTraits<Vec3>::Load(*it, p, fc.Sub("position"));
+        tr.SetLocalPosition(p);
+    }
+    if (auto it = j.find("rotation"); it != j.end()) {
+        float r = tr.LocalRotation();
+        FieldTraits<float>::Load(*it, r, fc.Sub("rotation"));
+        tr.SetLocalRotation(r);
+    }
+    if (auto it = j.find("scale"); it != j.end()) {
+        Vec2 s{tr.LocalScale().x, tr.LocalScale().y};
+        FieldTraits<Vec2>::Load(*it, s, fc.Sub("scale"));
+        tr.SetLocalScale({s.x, s.y, 1});
+    }
+    if (j.contains("template")) return e;
+
+    if (auto it = j.find("components"); it != j.end()) {
+        if (!it->is_array())
+            ctx.Error(path + "/components", "expected a list, got " + Describe(*it));
+        for (std::size_t i = 0; it->is_array() && i < it->size(); ++i) {
+            const Json& cj = (*it)[i];
+            std::string cpath = path + "/components/" + std::to_string(i);
+            auto type = cj.is_object() ? cj.find("type") : cj.end();
+            if (!cj.is_object() || type == cj.end() || !type->is_string()) {
+                ctx.Error(cpath, "expected an object with a \"type\"");
+                continue;
+            }
+            Registry::Factory make = Registry::Global().FindComponent(type->get<std::string>());
+            if (!make) {
+                ctx.Error(cpath + "/type", "unknown component type " + Describe(*type));
+                continue;
+            }
+            Component& c = e->AddComponent(make());
+            Fields f(ctx, cj, e, cpath);
+            c.Describe(f);
+            f.Finish({"type"});
+        }
+    }
+    if (auto it = j.find("behaviours"); it != j.end()) {
+        if (!it->is_object())
+            ctx.Error(path + "/behaviours", "expected an object, got " + Describe(*it));
+        for (auto b = it->begin(); it->is_object() && b != it->end(); ++b) {
+            std::string bpath = path + "/behaviours/" + b.key();
+            Registry::Factory make = Registry::Global().FindBehaviour(b.key());
+            if (!make) {
+                ctx.Error(bpath, "unknown behaviour class");
+                continue;
+            }
+            if (!b->is_object()) {
+                ctx.Error(bpath, "expected an object of fields, got " + Describe(*b));
+                continue;
+            }
+            Component& c = e->AddComponent(make());
+            Fields f(ctx, *b, e, bpath);
+            c.Describe(f);
+            f.Finish();
+        }
+    }
+    if (auto it = j.find("children"); it != j.end()) {
+        if (!it->is_array()) ctx.Error(path + "/children", "expected a list, got " + Describe(*it));
+        for (std::size_t i = 0; it->is_array() && i < it->size(); ++i)
+            Build(ctx, (*it)[i], e, path + "/children/" + std::to_string(i));
+    }
+    return e;
+}
+
+Entity* SceneBuilder::BuildPrefab(World& w, const Prefab& p, std::vector<std::string>& errors) {
+    LoadContext ctx(w, p.display, errors);
+    ctx.SetTemplate(true);
+    std::size_t before = errors.size();
+    Entity* root = Build(ctx, p.json, nullptr, "");
+    if (root) {
+        ctx.Roots().push_back(root);
+        ctx.ResolveRefs();
+    }
+    if (errors.size() != before) {
+        if (root) w.DiscardUnlive(root);
+        return nullptr;
+    }
+    return root;
+}
+
+void SceneBuilder::CheckTemplate(World& w, Prefab& p, std::vector<std::string>& errors) {
+    if (Entity* root = BuildPrefab(w, p, errors)) w.DiscardUnlive(root);
+}
+
+void SceneBuilder::Finalise(World& w, const std::vector<Entity*>& roots) {
+    std::vector<Entity*> all;
+    for (Entity* r : roots) CollectTree(r, all);
+    for (Entity* e : all)
+        for (const auto& c : e->Components()) c->OnLoaded();
+    w.MakeLiveAll(roots);
+}
+
+Entity* SceneBuilder::Instantiate(World& w, const Prefab& p, Vec3 position, float rotation,
+                                  Entity* parent) {
+    std::vector<std::string> errors;
+    Entity* root = BuildPrefab(w, p, errors);
+    if (!root) {
+        for (const auto& e : errors) w.GetLog().Error(e);
+        return nullptr;
+    }
+    if (parent) root->SetParent(parent, false);
+    root->GetTransform().SetPosition(position);
+    root->GetTransform().SetRotation(rotation);
+    Finalise(w, {root});
+    return root;
+}
+
+bool SceneBuilder::LoadScene(World& w, std::string_view name, std::vector<std::string>& errors,
+                             bool checkOnly) {
+    std::string rel = "scenes/" + std::string(name) + ".json";
+    Json j;
+    if (!ReadJson(w, rel, j, errors)) return false;
+    LoadContext ctx(w, w.Assets().Display(rel), errors);
+    std::size_t before = errors.size();
+    if (!j.is_object() || !j.contains("entities") || !j["entities"].is_array()) {
+        ctx.Error("", "expected an object with an \"entities\" list");
+        return false;
+    }
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (it.key() != "entities" && it.key() != "comment")
+            ctx.Error("/" + it.key(), "unknown key");
+    const Json& list = j["entities"];
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (Entity* e = Build(ctx, list[i], nullptr, "/entities/" + std::to_string(i)))
+            ctx.Roots().push_back(e);
+    ctx.ResolveRefs();
+    if (checkOnly || errors.size() != before) {
+        for (Entity* r : ctx.Roots()) w.DiscardUnlive(r);
+        return errors.size() == before;
+    }
+    Finalise(w, ctx.Roots());
+    return true;
+}
+
+bool SceneBuilder::CheckAll(World& w, std::vector<std::string>& errors) {
+    std::size_t before = errors.size();
+    LoadLayers(w, errors);
+    for (const std::string& scene : w.Assets().List("scenes", ".json")) {
+        std::string name = scene.substr(7, scene.size() - 7 - 5);
+        LoadScene(w, name, errors, true);
+    }
+    for (const std::string& t : w.Assets().List("templates", ".json")) {
+        LoadContext ctx(w, w.Assets().Display(t), errors);
+        ctx.LoadTemplate(t, "");
+    }
+    return errors.size() == before;
+}
+
+bool SceneBuilder::LoadLayers(World& w, std::vector<std::string>& errors) {
+    Json j;
+    if (!w.Assets().Resolve("physics.json")) return true;  // a world without physics data
+    if (!ReadJson(w, "physics.json", j, errors)) return false;
+    LoadContext ctx(w, w.Assets().Display("physics.json"), errors);
+    auto it = j.is_object() ? j.find("layers") : j.end();
+    if (it == j.end() || !it->is_array()) {
+        ctx.Error("/layers", "expected a list of layer names");
+        return false;
+    }
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < it->size(); ++i) {
+        if (!(*it)[i].is_string()) {
+            ctx.Error("/layers/" + std::to_string(i),
+                      "expected a string, got " + Describe((*it)[i]));
+            return false;
+        }
+        names.push_back((*it)[i].get<std::string>());
+    }
+    if (names.empty() || names.size() > 16) {
+        ctx.Error("/layers", "expected 1 to 16 layer names");
+        return false;
+    }
+    w.SetLayerNames(std::move(names));
+    return true;
+}
+
+}  // namespace hw

@@ -1,0 +1,41 @@
+// The one table of every behaviour class and component type that scene files
+// may name. Each class registers once, by its name in the files.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/scene/Component.h"
+
+namespace hw {
+
+class Registry {
+  public:
+    using Factory = std::unique_ptr<Component> (*)();
+    static Registry& Global();
+
+    template <class T>
+    void AddBehaviour(const char* name) {
+        Add(behaviours_, name, [] { return std::unique_ptr<Component>(new T()); });
+    }
+    template <class T>
+    void AddComponent(const char* name) {
+        Add(components_, name, [] { return std::unique_ptr<Component>(new T()); });
+    }
+    Factory FindBehaviour(std::string_view name) const { return Find(behaviours_, name); }
+    Factory FindComponent(std::string_view name) const { return Find(components_, name); }
+
+  private:
+    struct Entry {
+        std::string name;
+        Factory make;
+    };
+    static void Add(std::vector<Entry>& list, const char* name, Factory f);
+    static Factory Find(const std::vector<Entry>& list, std::string_view name);
+    std::vector<Entry> behaviours_;
+    std::vector<Entry> components_;
+};
+
+}  // namespace hw

@@ -1,0 +1,280 @@
+#include "engine/scene/World.h"
+
+#include <algorithm>
+
+#include "engine/data/AssetStore.h"
+#include "engine/data/SceneBuilder.h"
+#include "engine/data/Template.h"
+
+namespace hw {
+
+World::World(AssetStore& assets) : assets_(assets) {
+    active_.reserve(256);
+    pendingFirst_.reserve(256);
+    firstScratch_.reserve(256);
+    removeQueue_.reserve(16);
+}
+
+World::~World() {
+    for (auto& e : entities_) e->persistent_ = false;
+    UnloadScene();
+}
+
+void World::SetService(const std::type_info* t, void* p) {
+    for (auto& s : services_)
+        if (*s.first == *t) {
+            s.second = p;
+            return;
+        }
+    services_.push_back({t, p});
+}
+
+void* World::GetService(const std::type_info* t) const {
+    for (const auto& s : services_)
+        if (*s.first == *t) return s.second;
+    return nullptr;
+}
+
+void World::RemoveSystem(FrameSystem* s) {
+    std::erase(systems_, s);
+}
+
+int World::LayerIndex(std::string_view name) const {
+    for (std::size_t i = 0; i < layerNames_.size(); ++i)
+        if (layerNames_[i] == name) return static_cast<int>(i);
+    return -1;
+}
+
+Entity* World::NewEntity(std::string name) {
+    entities_.push_back(std::make_unique<Entity>(*this, std::move(name)));
+    return entities_.back().get();
+}
+
+Entity* World::CreateEntity(std::string name, Entity* parent) {
+    Entity* e = NewEntity(std::move(name));
+    if (parent) e->SetParent(parent, false);
+    MakeLiveAll({e});
+    return e;
+}
+
+void World::CollectTree(Entity* e, std::vector<Entity*>& out) {
+    out.push_back(e);
+    for (Entity* c : e->children_) CollectTree(c, out);
+}
+
+void World::MakeLiveAll(const std::vector<Entity*>& roots) {
+    std::vector<Entity*> all;
+    for (Entity* r : roots) CollectTree(r, all);
+    for (Entity* e : all) e->live_ = true;
+    std::vector<Behaviour*> created;
+    for (Entity* e : all)
+        for (Behaviour* b : e->behaviours_) created.push_back(b);
+    std::sort(created.begin(), created.end(), [](const Behaviour* a, const Behaviour* b) {
+        return a->creationOrder_ < b->creationOrder_;
+    });
+    for (Behaviour* b : created) b->OnCreated();
+    for (Entity* r : roots) r->RefreshActive();
+}
+
+void World::DiscardUnlive(Entity* root) {
+    std::vector<Entity*> tree;
+    CollectTree(root, tree);
+    root->Detach();
+    for (Entity* e : tree) {
+        e->removed_ = true;
+        e->children_.clear();
+        e->parent_ = nullptr;
+        e->transform_.parent_ = nullptr;
+    }
+    std::erase_if(entities_,
+                  [](const std::unique_ptr<Entity>& e) { return e->removed_ && !e->live_; });
+}
+
+Entity* World::Instantiate(const Template& t, Vec3 position, float rotationDeg, Entity* parent) {
+    if (!t) {
+        log_.Error("cannot clone an empty template");
+        return nullptr;
+    }
+    return SceneBuilder::Instantiate(*this, *t.prefab, position, rotationDeg, parent);
+}
+
+void World::DontDestroyOnLoad(Entity* e) {
+    if (!e) return;
+    if (e->parent_) e->SetParent(nullptr, true);
+    e->persistent_ = true;
+}
+
+void World::Destroy(Entity* e) {
+    if (!e || e->removed_) return;
+    removeQueue_.push_back(e);
+}
+
+Entity* World::Find(std::string_view path) {
+    std::size_t slash = path.find('/');
+    std::string_view head = path.substr(0, slash);
+    std::string_view rest =
+        slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    for (auto& e : entities_)
+        if (e->live_ && !e->removed_ && !e->parent_ && e->name_ == head) return e->FindPath(rest);
+    return nullptr;
+}
+
+void World::BehaviourActivated(Behaviour* b) {
+    b->active_ = true;
+    b->activeIndex_ = static_cast<int>(active_.size());
+    active_.push_back(b);
+    if (!b->firstFrameDone_ && !b->pendingFirstFrame_) {
+        b->pendingFirstFrame_ = true;
+        pendingFirst_.push_back(b);
+    }
+}
+
+void World::BehaviourDeactivated(Behaviour* b) {
+    b->active_ = false;
+    if (b->activeIndex_ >= 0 && static_cast<std::size_t>(b->activeIndex_) < active_.size() &&
+        active_[static_cast<std::size_t>(b->activeIndex_)] == b) {
+        active_[static_cast<std::size_t>(b->activeIndex_)] = nullptr;
+        activeHoles_ = true;
+    }
+    b->activeIndex_ = -1;
+    scheduler_.StopAll(b);
+}
+
+// Deactivates a whole tree, then runs the removal hooks; memory goes at FlushRemovals.
+void World::RemoveEntityNow(Entity* e) {
+    std::vector<Entity*> tree;
+    CollectTree(e, tree);
+    for (Entity* t : tree) t->removed_ = true;
+    e->RefreshActive();
+    for (Entity* t : tree) {
+        for (Behaviour* b : t->behaviours_) {
+            b->OnRemoved();
+            scheduler_.StopAll(b);
+            scheduler_.CancelInvokes(b);
+        }
+        for (auto& c : t->components_) c->OnRemove();
+    }
+    e->Detach();
+    std::erase_if(pendingFirst_, [](const Behaviour* b) { return b->GetEntity().removed_; });
+}
+
+void World::FlushRemovals() {
+    if (removeQueue_.empty()) return;
+    for (std::size_t i = 0; i < removeQueue_.size(); ++i)
+        if (!removeQueue_[i]->removed_) RemoveEntityNow(removeQueue_[i]);
+    removeQueue_.clear();
+    std::erase_if(active_, [](const Behaviour* b) { return b == nullptr; });
+    for (std::size_t i = 0; i < active_.size(); ++i) active_[i]->activeIndex_ = static_cast<int>(i);
+    activeHoles_ = false;
+    std::erase_if(entities_, [](const std::unique_ptr<Entity>& e) { return e->removed_; });
+}
+
+void World::UnloadScene() {
+    for (FrameSystem* s : systems_) s->OnSceneUnloading(*this);
+    std::vector<Entity*> roots;
+    for (auto& e : entities_)
+        if (!e->parent_ && !e->persistent_ && !e->removed_) roots.push_back(e.get());
+    // Every entity is deactivated before any is removed, so each behaviour's
+    // unsubscriptions run while everything it knows still exists.
+    std::vector<Entity*> all;
+    for (Entity* r : roots) CollectTree(r, all);
+    for (Entity* t : all) t->removed_ = true;
+    for (Entity* r : roots) r->RefreshActive();
+    for (Entity* t : all) {
+        for (Behaviour* b : t->behaviours_) {
+            b->OnRemoved();
+            scheduler_.StopAll(b);
+            scheduler_.CancelInvokes(b);
+        }
+        for (auto& c : t->components_) c->OnRemove();
+    }
+    std::erase_if(pendingFirst_, [](const Behaviour* b) { return b->GetEntity().removed_; });
+    std::erase_if(removeQueue_, [](const Entity* e) { return e->removed_; });
+    std::erase_if(active_,
+                  [](const Behaviour* b) { return b == nullptr || b->GetEntity().removed_; });
+    for (std::size_t i = 0; i < active_.size(); ++i) active_[i]->activeIndex_ = static_cast<int>(i);
+    activeHoles_ = false;
+    std::erase_if(entities_, [](const std::unique_ptr<Entity>& e) { return e->removed_; });
+    sceneName_.clear();
+}
+
+bool World::LoadSceneNow(std::string_view name, std::vector<std::string>* errors) {
+    UnloadScene();
+    std::vector<std::string> local;
+    std::vector<std::string>& errs = errors ? *errors : local;
+    bool ok = SceneBuilder::LoadScene(*this, name, errs, false);
+    if (ok) sceneName_ = std::string(name);
+    sceneFrames_ = 0;
+    fixedAccumulator_ = 0;
+    return ok;
+}
+
+void World::LoadScene(std::string_view name) {
+    pendingScene_ = std::string(name);
+    hasPendingScene_ = true;
+}
+
+void World::Frame(float realSeconds) {
+    clock_.BeginFrame(realSeconds);
+    ++sceneFrames_;
+
+    for (FrameSystem* s : systems_) s->BeginFrame(*this);
+
+    fixedAccumulator_ += clock_.DeltaTime();
+    int steps = 0;
+    while (fixedAccumulator_ >= kFixedStep - 1e-6f) {
+        fixedAccumulator_ -= kFixedStep;
+        // A long stall does not turn into a burst of catch-up steps.
+        if (++steps > 5) {
+            fixedAccumulator_ = 0;
+            break;
+        }
+        for (FrameSystem* s : systems_) s->FixedStep(*this, kFixedStep);
+    }
+
+    // First-frame steps of behaviours activated before this point, in creation
+    // order; those activated from inside one of them wait for the next frame.
+    firstScratch_.assign(pendingFirst_.begin(), pendingFirst_.end());
+    pendingFirst_.clear();
+    std::sort(firstScratch_.begin(), firstScratch_.end(),
+              [](const Behaviour* a, const Behaviour* b) {
+                  return a->creationOrder_ < b->creationOrder_;
+              });
+    for (Behaviour* b : firstScratch_) {
+        b->pendingFirstFrame_ = false;
+        if (b->firstFrameDone_ || b->GetEntity().removed_) continue;
+        if (!b->active_) continue;  // it comes back when it is next activated
+        b->firstFrameDone_ = true;
+        b->OnFirstFrame();
+    }
+
+    walkingActive_ = true;
+    const std::size_t n = active_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Behaviour* b = active_[i];
+        if (b && b->active_ && b->firstFrameDone_) b->OnFrame();
+    }
+    walkingActive_ = false;
+    if (activeHoles_) {
+        std::erase_if(active_, [](const Behaviour* b) { return b == nullptr; });
+        for (std::size_t i = 0; i < active_.size(); ++i)
+            active_[i]->activeIndex_ = static_cast<int>(i);
+        activeHoles_ = false;
+    }
+
+    scheduler_.RunDue();
+
+    for (FrameSystem* s : systems_) s->EndFrame(*this);
+    if (!headless_)
+        for (FrameSystem* s : systems_) s->Render(*this);
+
+    FlushRemovals();
+    if (hasPendingScene_) {
+        hasPendingScene_ = false;
+        std::string name = std::move(pendingScene_);
+        loadErrors_.clear();
+        LoadSceneNow(name, &loadErrors_);
+    }
+}
+
+}  // namespace hw
