@@ -1,0 +1,24 @@
+// Where the game keeps what a player has earned between runs: typed int and float values under
+// string keys. The game talks to this interface; tests swap in the in-memory store.
+#pragma once
+
+#include <string_view>
+
+namespace hw {
+
+// Rules every store keeps, so that the in-memory one behaves exactly like the file:
+// - An int and a float under the same key are different things: reading a key as the other type
+//   gives the reader's default, and writing a key with the other type replaces it.
+// - A key never written, or removed by DeleteAll, reads as the default.
+// - A NaN is never a meaningful saved value, so SetFloat ignores it and leaves the key as it was.
+class PreferenceStore {
+  public:
+    virtual ~PreferenceStore() = default;
+    virtual int GetInt(std::string_view key, int defaultValue) = 0;
+    virtual void SetInt(std::string_view key, int value) = 0;
+    virtual float GetFloat(std::string_view key, float defaultValue) = 0;
+    virtual void SetFloat(std::string_view key, float value) = 0;
+    virtual void DeleteAll() = 0;
+};
+
+}  // namespace hw

@@ -1,0 +1,466 @@
+#include "engine/prefs/SqlitePreferenceStore.h"
+
+#include <sqlite3.h>
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+namespace hw {
+
+namespace {
+
+// Stamped into the file header so that a SQLite file made by some other program is never
+// mistaken for ours, even when it happens to have no tables yet. The bytes spell "HWpf".
+constexpr int kApplicationId = 0x48577066;
+constexpr const char* kSetApplicationId = "PRAGMA application_id = 1213689958";
+static_assert(kApplicationId == 1213689958);
+
+constexpr const char* kTable = "prefs";
+// No type on value: without column affinity SQLite keeps an INTEGER an INTEGER and a REAL a
+// REAL, so a float written as 3.0 does not come back as the integer 3.
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS prefs ("
+    "key TEXT PRIMARY KEY NOT NULL, "
+    "type TEXT NOT NULL CHECK (type IN ('int', 'float')), "
+    "value NOT NULL)";
+constexpr const char* kSelect = "SELECT value FROM prefs WHERE key = ?1 AND type = ?2";
+constexpr const char* kUpsert =
+    "INSERT INTO prefs (key, type, value) VALUES (?1, ?2, ?3) "
+    "ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value";
+constexpr const char* kDeleteAll = "DELETE FROM prefs";
+
+constexpr const char* kInt = "int";
+constexpr const char* kFloat = "float";
+
+// A second game instance holding the write lock is the only contention we expect; wait a
+// moment for it rather than dropping the write at once.
+constexpr int kBusyTimeoutMs = 1000;
+
+// Error lines end up in a single log line, so SQLite's text is kept on one line.
+std::string OneLine(std::string text) {
+    for (char& c : text) {
+        if (c == '\n' || c == '\r') {
+            c = ' ';
+        }
+    }
+    return text;
+}
+
+struct StatementDeleter {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+struct DatabaseDeleter {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using Database = std::unique_ptr<sqlite3, DatabaseDeleter>;
+
+std::string ColumnText(sqlite3_stmt* statement, int column) {
+    const unsigned char* text = sqlite3_column_text(statement, column);
+    const int bytes = sqlite3_column_bytes(statement, column);
+    if (text == nullptr || bytes <= 0) {
+        return {};
+    }
+    return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(bytes));
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Everything Open needs to say "this file is not usable" with the path in front.
+class Opener {
+  public:
+    explicit Opener(const std::filesystem::path& path) : path_(path) {}
+
+    std::nullptr_t Fail(std::string what) {
+        error_ = OneLine(path_.string() + ": " + std::move(what));
+        return nullptr;
+    }
+    std::nullptr_t FailSqlite(sqlite3* db, const std::string& what) {
+        std::string detail = sqlite3_errmsg(db);
+        const int systemError = sqlite3_system_errno(db);
+        if (systemError != 0) {
+            detail += ": ";
+            detail += std::strerror(systemError);
+        }
+        return Fail(what + " (" + detail + ")");
+    }
+    const std::string& Error() const { return error_; }
+
+  private:
+    const std::filesystem::path& path_;
+    std::string error_;
+};
+
+Statement Prepare(sqlite3* db, const char* sql, unsigned flags = 0) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v3(db, sql, -1, flags, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    return Statement(statement);
+}
+
+// Runs a statement that yields one text value (a pragma): its first row, or empty for none.
+// False when SQLite could not run it at all.
+bool QueryText(sqlite3* db, const char* sql, std::string* out) {
+    Statement statement = Prepare(db, sql);
+    if (!statement) {
+        return false;
+    }
+    const int rc = sqlite3_step(statement.get());
+    if (rc == SQLITE_ROW) {
+        *out = ColumnText(statement.get(), 0);
+        return true;
+    }
+    if (rc == SQLITE_DONE) {
+        out->clear();
+        return true;
+    }
+    return false;
+}
+
+bool Execute(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+enum class Contents { Empty, OurStore, Foreign, Unreadable };
+
+// Decides, by reading only, whether the database is empty, holds our table and nothing else,
+// or holds something we must not touch. *why explains a Foreign verdict.
+Contents Inspect(sqlite3* db, std::string* why) {
+    Statement schema = Prepare(db, "SELECT type, name FROM sqlite_master");
+    if (!schema) {
+        return Contents::Unreadable;
+    }
+    bool haveTable = false;
+    int rc = SQLITE_OK;
+    while ((rc = sqlite3_step(schema.get())) == SQLITE_ROW) {
+        const std::string type = ColumnText(schema.get(), 0);
+        const std::string name = ColumnText(schema.get(), 1);
+        if (type == "table" && name == kTable) {
+            haveTable = true;
+        } else if (!(type == "index" && name == "sqlite_autoindex_prefs_1")) {
+            *why = "holds other data (" + type + " '" + name + "'), not a preferences store";
+            return Contents::Foreign;
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        return Contents::Unreadable;
+    }
+    if (!haveTable) {
+        return Contents::Empty;
+    }
+
+    // The table is ours only if it has exactly our columns, keyed on key.
+    Statement columns = Prepare(db, "PRAGMA table_info(prefs)");
+    if (!columns) {
+        return Contents::Unreadable;
+    }
+    struct Expected {
+        const char* name;
+        int primaryKey;
+    };
+    constexpr Expected kColumns[] = {{"key", 1}, {"type", 0}, {"value", 0}};
+    size_t count = 0;
+    bool shapeOk = true;
+    while ((rc = sqlite3_step(columns.get())) == SQLITE_ROW) {
+        // table_info rows are (cid, name, type, notnull, dflt_value, pk).
+        if (count >= std::size(kColumns)) {
+            shapeOk = false;
+            break;
+        }
+        const Expected& expected = kColumns[count];
+        const std::string name = ColumnText(columns.get(), 1);
+        const std::string declared = ColumnText(columns.get(), 2);
+        const int primaryKey = sqlite3_column_int(columns.get(), 5);
+        if (name != expected.name || primaryKey != expected.primaryKey ||
+            (count == 0 && !EqualsIgnoringCase(declared, "TEXT"))) {
+            shapeOk = false;
+            break;
+        }
+        ++count;
+    }
+    if (shapeOk && rc != SQLITE_DONE) {
+        return Contents::Unreadable;
+    }
+    if (!shapeOk || count != std::size(kColumns)) {
+        *why = "has a 'prefs' table that is not shaped like a preferences store";
+        return Contents::Foreign;
+    }
+    return Contents::OurStore;
+}
+
+}  // namespace
+
+std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(
+    const std::filesystem::path& path, std::string* error) {
+    Opener opener(path);
+    auto fail = [&](std::nullptr_t) -> std::unique_ptr<SqlitePreferenceStore> {
+        if (error != nullptr) {
+            *error = opener.Error();
+        }
+        return nullptr;
+    };
+
+    if (path.empty()) {
+        return fail(opener.Fail("no path given for the preferences store"));
+    }
+
+    // Look before SQLite does: it would happily block on a FIFO or report a folder vaguely.
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    bool existed = true;
+    if (status.type() == std::filesystem::file_type::not_found) {
+        existed = false;
+        const std::filesystem::path parent = path.parent_path();
+        if (!parent.empty()) {
+            std::error_code dirError;
+            std::filesystem::create_directories(parent, dirError);
+            if (dirError) {
+                return fail(opener.Fail("cannot create its folder " + parent.string() + " (" +
+                                        dirError.message() + ")"));
+            }
+        }
+    } else if (ec) {
+        return fail(opener.Fail("cannot be looked at (" + ec.message() + ")"));
+    } else if (status.type() == std::filesystem::file_type::directory) {
+        return fail(opener.Fail("is a folder, not a preferences file"));
+    } else if (status.type() != std::filesystem::file_type::regular) {
+        return fail(opener.Fail("is not a regular file"));
+    }
+
+    // An absolute name keeps a relative path such as "file:x" from being read as a URI.
+    std::error_code absError;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, absError);
+    if (absError) {
+        return fail(opener.Fail("cannot be resolved (" + absError.message() + ")"));
+    }
+
+    int flags = SQLITE_OPEN_READWRITE;
+    if (!existed) {
+        flags |= SQLITE_OPEN_CREATE;
+    }
+    sqlite3* rawDb = nullptr;
+    const int openRc = sqlite3_open_v2(absolute.c_str(), &rawDb, flags, nullptr);
+    Database db(rawDb);
+    if (openRc != SQLITE_OK || !db) {
+        if (!db) {
+            return fail(opener.Fail("cannot be opened (out of memory)"));
+        }
+        return fail(opener.FailSqlite(db.get(), "cannot be opened"));
+    }
+    sqlite3_extended_result_codes(db.get(), 1);
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+
+    // SQLite quietly falls back to read-only when the file is not writable; progress would then
+    // be lost without a word, so say so now.
+    if (sqlite3_db_readonly(db.get(), "main") == 1) {
+        return fail(opener.Fail("is read-only, so progress could not be saved"));
+    }
+
+    // Everything up to the verdict only reads, so a foreign or damaged file stays byte-identical.
+    std::string check;
+    if (!QueryText(db.get(), "PRAGMA quick_check", &check)) {
+        return fail(opener.FailSqlite(db.get(), "cannot be read as a preferences store"));
+    }
+    if (check != "ok") {
+        return fail(opener.Fail("is damaged (" + check + ")"));
+    }
+    std::string applicationId;
+    if (!QueryText(db.get(), "PRAGMA application_id", &applicationId)) {
+        return fail(opener.FailSqlite(db.get(), "cannot be read as a preferences store"));
+    }
+    if (applicationId != "0" && applicationId != std::to_string(kApplicationId)) {
+        return fail(opener.Fail("belongs to another program (application id " + applicationId +
+                                "), not a preferences store"));
+    }
+    std::string why;
+    const Contents contents = Inspect(db.get(), &why);
+    if (contents == Contents::Unreadable) {
+        return fail(opener.FailSqlite(db.get(), "cannot be read as a preferences store"));
+    }
+    if (contents == Contents::Foreign) {
+        return fail(opener.Fail(why));
+    }
+
+    // From here on the file is ours (or empty) and may be written.
+    std::string journalMode;
+    if (!QueryText(db.get(), "PRAGMA journal_mode = WAL", &journalMode)) {
+        return fail(opener.FailSqlite(db.get(), "cannot switch to write-ahead logging"));
+    }
+    if (!EqualsIgnoringCase(journalMode, "wal")) {
+        return fail(opener.Fail("cannot switch to write-ahead logging (journal mode stays " +
+                                journalMode + ")"));
+    }
+    // FULL syncs the log on every commit: a write that returned is on disk, not just in the
+    // page cache, which is what keeps progress through a power cut as well as a kill.
+    if (!Execute(db.get(), "PRAGMA synchronous = FULL")) {
+        return fail(opener.FailSqlite(db.get(), "cannot set synchronous writes"));
+    }
+    if (contents == Contents::Empty) {
+        // Table and stamp land together or not at all.
+        const bool created = Execute(db.get(), "BEGIN IMMEDIATE") &&
+                             Execute(db.get(), kCreateTable) &&
+                             Execute(db.get(), kSetApplicationId) && Execute(db.get(), "COMMIT");
+        if (!created) {
+            opener.FailSqlite(db.get(), "cannot create the store");
+            Execute(db.get(), "ROLLBACK");
+            return fail(nullptr);
+        }
+    }
+
+    std::unique_ptr<SqlitePreferenceStore> store(new SqlitePreferenceStore(path, db.release()));
+    // These run on every Get and Set for the life of the game, so they are prepared once.
+    store->select_ = Prepare(store->db_, kSelect, SQLITE_PREPARE_PERSISTENT).release();
+    store->upsert_ = Prepare(store->db_, kUpsert, SQLITE_PREPARE_PERSISTENT).release();
+    store->deleteAll_ = Prepare(store->db_, kDeleteAll, SQLITE_PREPARE_PERSISTENT).release();
+    if (store->select_ == nullptr || store->upsert_ == nullptr || store->deleteAll_ == nullptr) {
+        opener.FailSqlite(store->db_, "cannot prepare its statements");
+        return fail(nullptr);
+    }
+    return store;
+}
+
+SqlitePreferenceStore::SqlitePreferenceStore(std::filesystem::path path, sqlite3* db)
+    : path_(std::move(path)), db_(db) {}
+
+SqlitePreferenceStore::~SqlitePreferenceStore() {
+    sqlite3_finalize(select_);
+    sqlite3_finalize(upsert_);
+    sqlite3_finalize(deleteAll_);
+    sqlite3_close_v2(db_);
+}
+
+void SqlitePreferenceStore::RecordError(const char* during) {
+    lastError_ = OneLine(path_.string() + ": " + during + " failed (" + sqlite3_errmsg(db_) + ")");
+}
+
+bool SqlitePreferenceStore::BindKeyAndType(sqlite3_stmt* statement, std::string_view key,
+                                           const char* type) {
+    // An empty string_view may have a null data pointer, which SQLite would bind as NULL.
+    const char* text = key.data() != nullptr ? key.data() : "";
+    // SQLITE_STATIC is safe: every statement is stepped and reset before the caller's key goes.
+    if (sqlite3_bind_text64(statement, 1, text, key.size(), SQLITE_STATIC, SQLITE_UTF8) !=
+            SQLITE_OK ||
+        sqlite3_bind_text(statement, 2, type, -1, SQLITE_STATIC) != SQLITE_OK) {
+        RecordError("binding a key");
+        sqlite3_clear_bindings(statement);
+        return false;
+    }
+    return true;
+}
+
+void SqlitePreferenceStore::RunWrite(sqlite3_stmt* statement) {
+    // A lone statement outside BEGIN is its own transaction: committed and synced on return.
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_DONE) {
+        lastError_.clear();
+    } else {
+        RecordError("saving");
+    }
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+}
+
+int SqlitePreferenceStore::GetInt(std::string_view key, int defaultValue) {
+    if (!BindKeyAndType(select_, key, kInt)) {
+        return defaultValue;
+    }
+    int result = defaultValue;
+    const int rc = sqlite3_step(select_);
+    if (rc == SQLITE_ROW) {
+        lastError_.clear();
+        // Anything a hand edit could have left that does not fit an int reads as the default.
+        if (sqlite3_column_type(select_, 0) == SQLITE_INTEGER) {
+            const sqlite3_int64 stored = sqlite3_column_int64(select_, 0);
+            if (stored >= INT_MIN && stored <= INT_MAX) {
+                result = static_cast<int>(stored);
+            }
+        }
+    } else if (rc == SQLITE_DONE) {
+        lastError_.clear();
+    } else {
+        RecordError("reading");
+    }
+    sqlite3_reset(select_);
+    sqlite3_clear_bindings(select_);
+    return result;
+}
+
+float SqlitePreferenceStore::GetFloat(std::string_view key, float defaultValue) {
+    if (!BindKeyAndType(select_, key, kFloat)) {
+        return defaultValue;
+    }
+    float result = defaultValue;
+    const int rc = sqlite3_step(select_);
+    if (rc == SQLITE_ROW) {
+        lastError_.clear();
+        if (sqlite3_column_type(select_, 0) == SQLITE_FLOAT) {
+            const double stored = sqlite3_column_double(select_, 0);
+            // Narrowing a double beyond float range is undefined; infinities are fine.
+            if (!std::isnan(stored) && (std::isinf(stored) || std::fabs(stored) <= FLT_MAX)) {
+                result = static_cast<float>(stored);
+            }
+        }
+    } else if (rc == SQLITE_DONE) {
+        lastError_.clear();
+    } else {
+        RecordError("reading");
+    }
+    sqlite3_reset(select_);
+    sqlite3_clear_bindings(select_);
+    return result;
+}
+
+void SqlitePreferenceStore::SetInt(std::string_view key, int value) {
+    if (!BindKeyAndType(upsert_, key, kInt)) {
+        return;
+    }
+    if (sqlite3_bind_int64(upsert_, 3, value) != SQLITE_OK) {
+        RecordError("binding a value");
+        sqlite3_clear_bindings(upsert_);
+        return;
+    }
+    RunWrite(upsert_);
+}
+
+void SqlitePreferenceStore::SetFloat(std::string_view key, float value) {
+    if (std::isnan(value)) {
+        lastError_.clear();
+        return;
+    }
+    if (!BindKeyAndType(upsert_, key, kFloat)) {
+        return;
+    }
+    // float to double is exact, so reading back and narrowing gives the same bits.
+    if (sqlite3_bind_double(upsert_, 3, static_cast<double>(value)) != SQLITE_OK) {
+        RecordError("binding a value");
+        sqlite3_clear_bindings(upsert_);
+        return;
+    }
+    RunWrite(upsert_);
+}
+
+void SqlitePreferenceStore::DeleteAll() {
+    RunWrite(deleteAll_);
+}
+
+}  // namespace hw
