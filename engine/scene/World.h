@@ -71,7 +71,7 @@ class World {
     // Clones a template tree at a world position and rotation under parent.
     Entity* Instantiate(const Template& t, Vec3 position, float rotationDeg, Entity* parent);
     void DontDestroyOnLoad(Entity* e);
-    // Deactivates now and removes at the end of the frame.
+    // Deactivates and removes the entity at the end of the frame.
     void Destroy(Entity* e);
     // A top-level entity by name, then a path below it: "HUD/Boards/Result".
     Entity* Find(std::string_view path);

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/data/Fields.h"
+#include "engine/data/SceneBuilder.h"
+#include "engine/scene/Registry.h"
+#include "engine/scene/World.h"
+#include "tests/engine/scene/TestWorld.h"
+
+namespace hw {
+
+enum class Kind { SMALL = 0, BIG = 1 };
+template <>
+struct EnumNames<Kind> {
+    static constexpr std::pair<const char*, Kind> values[] = {{"SMALL", Kind::SMALL},
+                                                              {"BIG", Kind::BIG}};
+};
+
+namespace {
+
+struct Wave {
+    Kind type = Kind::SMALL;
+    int amount = 0;
+    float delay = 0;
+    void Describe(Fields& f) {
+        f("type", type);
+        f("amount", amount);
+        f("delay", delay, Range(0, 60));
+    }
+};
+
+class Holder : public Behaviour {
+  public:
+    void Describe(Fields& f) override {
+        f("waves", waves);
+        f("point", point);
+        f("bullet", bullet);
+        f("speed", speed, Above(0, 5));
+    }
+    void OnActivated() override {
+        ++activations;
+        activeWhenActivated = GetEntity().ActiveInHierarchy();
+    }
+    std::vector<Wave> waves;
+    Entity* point = nullptr;
+    Template bullet;
+    float speed = 1;
+    int activations = 0;
+    bool activeWhenActivated = false;
+};
+
+struct LoaderTest : ::testing::Test {
+    test::CoreWorld w;
+    std::vector<std::string> errors;
+    void SetUp() override { Registry::Global().AddBehaviour<Holder>("Holder"); }
+};
+
+TEST_F(LoaderTest, SceneFieldsRecordsAndReferencesLoad) {
+    w.files.Write("scenes/S.json", R"({"entities": [
+        {"name": "Boss", "behaviours": {"Holder": {
+            "waves": [{"type": "BIG", "amount": 3, "delay": 2.5}, {"type": 0, "amount": 1}],
+            "point": "Gun/Muzzle", "speed": 2}},
+         "children": [{"name": "Gun", "children": [{"name": "Muzzle", "position": [1, 0]}]}]}]})");
+    ASSERT_TRUE(w.world.LoadSceneNow("S", &errors)) << (errors.empty() ? "" : errors[0]);
+    Holder* h = w.world.Find("Boss")->GetBehaviour<Holder>();
+    ASSERT_EQ(h->waves.size(), 2u);
+    EXPECT_EQ(h->waves[0].type, Kind::BIG);
+    EXPECT_EQ(h->waves[0].amount, 3);
+    EXPECT_FLOAT_EQ(h->waves[0].delay, 2.5f);
+    EXPECT_EQ(h->point, w.world.Find("Boss/Gun/Muzzle"));
+    EXPECT_FLOAT_EQ(h->speed, 2);
+}
+
+TEST_F(LoaderTest, CloneOfAnActiveTemplateIsActivatedDuringTheCloneWithItsOwnReferences) {
+    w.files.Write("templates/t.json",
+                  R"({"name": "Enemy", "behaviours": {"Holder": {"point": "/Arm"}},
+        "children": [{"name": "Arm", "position": [0.5, 0]}]})");
+    w.files.Write("scenes/S.json", R"({"entities": [{"name": "Spawner", "behaviours": {"Holder": {
+        "bullet": "templates/t.json"}}}]})");
+    ASSERT_TRUE(w.world.LoadSceneNow("S", &errors));
+    Holder* spawner = w.world.Find("Spawner")->GetBehaviour<Holder>();
+    ASSERT_TRUE(spawner->bullet);
+    Entity* parent = w.world.CreateEntity("Pool");
+    parent->GetTransform().SetPosition({1, 1, 0});
+    Entity* a = w.world.Instantiate(spawner->bullet, {3, 2, 0}, 90, parent);
+    Entity* b = w.world.Instantiate(spawner->bullet, {0, 0, 0}, 0, parent);
+    Holder* ha = a->GetBehaviour<Holder>();
+    EXPECT_EQ(ha->activations, 1);
+    EXPECT_TRUE(ha->activeWhenActivated);
+    EXPECT_EQ(ha->point, a->FindPath("Arm"));
+    EXPECT_NE(ha->point, b->GetBehaviour<Holder>()->point);
+    Vec3 p = a->GetTransform().Position();
+    EXPECT_NEAR(p.x, 3, 1e-5);
+    EXPECT_NEAR(p.y, 2, 1e-5);
+    Vec3 arm = ha->point->GetTransform().Position();  // rotated 90 degrees with its root
+    EXPECT_NEAR(arm.x, 3, 1e-5);
+    EXPECT_NEAR(arm.y, 2.5, 1e-5);
+}
+
+struct BadCase {
+    const char* scene;
+    const char* expected;
+};
+
+class LoaderErrors : public LoaderTest, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(LoaderErrors, NameTheFilePathAndWhatWasExpected) {
+    w.files.Write("scenes/Bad.json", GetParam().scene);
+    EXPECT_FALSE(w.world.LoadSceneNow("Bad", &errors));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors[0].find("scenes/Bad.json: "), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(GetParam().expected), std::string::npos) << errors[0];
+    EXPECT_TRUE(w.world.Entities().empty());  // nothing of a bad scene stays
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoaderErrors,
+    ::testing::Values(
+        BadCase{
+            R"({"entities": [{"name": "A", "behaviours": {"Holder": {"waves": [{"amount": "three"}]}}}]})",
+            R"(/entities/0/behaviours/Holder/waves/0/amount: expected an integer, got "three")"},
+        BadCase{R"({"entities": [{"name": "A", "behaviours": {"Holder": {"sped": 1}}}]})",
+                "/entities/0/behaviours/Holder/sped: unknown key"},
+        BadCase{R"({"entities": [{"name": "A", "behaviours": {"Holder": {"point": "Nowhere"}}}]})",
+                "/entities/0/behaviours/Holder/point: no entity at path \"Nowhere\""},
+        BadCase{
+            R"({"entities": [{"name": "A", "behaviours": {"Holder": {"bullet": "templates/none.json"}}}]})",
+            "/entities/0/behaviours/Holder/bullet: no template file"},
+        BadCase{
+            R"({"entities": [{"name": "A", "behaviours": {"Holder": {"speed": 7}}}]})",
+            "/entities/0/behaviours/Holder/speed: expected a value above 0 and at most 5, got 7"},
+        BadCase{
+            R"({"entities": [{"name": "A", "behaviours": {"Holder": {"waves": [{"type": "HUGE"}]}}}]})",
+            "expected one of SMALL, BIG, got \"HUGE\""},
+        BadCase{R"({"entities": [{"name": "A", "behaviours": {"Nobody": {}}}]})",
+                "/entities/0/behaviours/Nobody: unknown behaviour class"},
+        BadCase{R"({"entities": [{"name": "A", "children": [{"nam": "B"}]}]})",
+                "/entities/0/children/0/nam: unknown key"},
+        BadCase{R"({"entities": [ {"name": "A"} )", "invalid JSON"}));
+
+TEST_F(LoaderTest, EveryErrorOfAFileIsReported) {
+    w.files.Write("scenes/Bad.json", R"({"entities": [{"name": "A", "behaviours": {"Holder": {
+        "speed": "fast", "point": "Nowhere", "extra": 1}}}]})");
+    EXPECT_FALSE(w.world.LoadSceneNow("Bad", &errors));
+    EXPECT_EQ(errors.size(), 3u);
+}
+
+TEST_F(LoaderTest, ABrokenTemplateIsReportedWithItsOwnFile) {
+    w.files.Write("templates/t.json", R"({"name": "T", "behaviours": {"Holder": {"speed": -1}}})");
+    w.files.Write("scenes/S.json", R"({"entities": [{"name": "A", "behaviours": {"Holder": {
+        "bullet": "templates/t.json"}}}]})");
+    EXPECT_FALSE(w.world.LoadSceneNow("S", &errors));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors[0].find("templates/t.json: /behaviours/Holder/speed"), std::string::npos)
+        << errors[0];
+}
+
+}  // namespace
+}  // namespace hw
