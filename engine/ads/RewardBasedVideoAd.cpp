@@ -1,0 +1,44 @@
+#include "engine/ads/RewardBasedVideoAd.h"
+
+#include <utility>
+
+#include "engine/ads/AdNetwork.h"
+
+namespace hw::ads {
+
+void RewardBasedVideoAd::LoadAd(const AdRequest& request, std::string unitId) {
+    const std::string sent = unitId;
+    if (Request(request, std::move(unitId))) unitId_ = sent;
+}
+
+void RewardBasedVideoAd::Show() {
+    if (!loaded_ || !network_) return;
+    if (!network_->BeginShowing(id_, Showing::Kind::RewardedVideo, unitId_)) return;
+    loaded_ = false;
+    network_->Post(id_, detail::NoticeKind::Opening);
+    network_->Post(id_, detail::NoticeKind::Started);
+}
+
+void RewardBasedVideoAd::OnNotice(const detail::Notice& notice) {
+    switch (notice.kind) {
+        case detail::NoticeKind::Opening:
+            OnAdOpening.Fire();
+            return;
+        case detail::NoticeKind::Started:
+            OnAdStarted.Fire();
+            return;
+        case detail::NoticeKind::Rewarded:
+            OnAdRewarded.Fire(notice.reward);
+            return;
+        case detail::NoticeKind::Closed:
+            OnAdClosed.Fire();
+            return;
+        case detail::NoticeKind::LeavingApplication:
+            OnAdLeavingApplication.Fire();
+            return;
+        default:
+            return;
+    }
+}
+
+}  // namespace hw::ads

@@ -1,0 +1,38 @@
+// The network's one rewarded video: load it, show it, and the player earns a reward for
+// watching it to the end. Get it from AdNetwork::RewardBasedVideo().
+#pragma once
+
+#include <string>
+
+#include "engine/ads/AdClient.h"
+#include "engine/ads/AdEvent.h"
+#include "engine/ads/AdRequest.h"
+#include "engine/ads/AdTypes.h"
+
+namespace hw::ads {
+
+class RewardBasedVideoAd : public AdClient {
+  public:
+    void LoadAd(const AdRequest& request, std::string unitId);
+    // Opens the video over the whole screen, once it has loaded and nothing else is showing.
+    // Afterwards it is no longer loaded: each video plays once.
+    void Show();
+
+    // Inherited: OnAdLoaded, OnAdFailedToLoad(std::string), IsLoaded(), IsLoading().
+    AdEvent<> OnAdOpening;
+    AdEvent<> OnAdStarted;
+    AdEvent<Reward> OnAdRewarded;
+    AdEvent<> OnAdClosed;
+    AdEvent<> OnAdLeavingApplication;
+
+    const std::string& UnitId() const { return unitId_; }
+
+  private:
+    friend class AdNetwork;
+    explicit RewardBasedVideoAd(AdNetwork& network) : AdClient(network) {}
+    void OnNotice(const detail::Notice& notice) override;
+
+    std::string unitId_;
+};
+
+}  // namespace hw::ads
