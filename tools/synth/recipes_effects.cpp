@@ -1,6 +1,8 @@
 // Sound effects: every shot, hit, reward and jingle the game plays.
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <utility>
 
 #include "instruments.hpp"
 #include "recipes.hpp"
