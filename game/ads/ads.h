@@ -1,0 +1,65 @@
+// The one advertising behaviour: banner, interstitial and rewarded video through
+// the ad network. It lives on an entity of the first scene and survives scene loads.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "game/core/Common.h"
+
+namespace hw::ads {
+class AdNetwork;
+class BannerView;
+class InterstitialAd;
+class RewardBasedVideoAd;
+class AdRequest;
+}  // namespace hw::ads
+
+namespace game {
+
+class ads : public Behaviour {
+public:
+    ads();
+    ~ads() override;
+    void Describe(Fields& f) override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
+    void OnRemoved() override;
+
+    // The surviving ads behaviour, or null before its first frame.
+    static ads* Instance() { return _instance; }
+    void ShowBannerAds();
+    void HideBannerAds();
+    void ShowRewardBasedVideo();
+    void RequestRewardBasedVideo();
+    void showAds();
+
+    // Ended battles since the last interstitial attempt; the HUD adds one per result board.
+    static inline int gameoverCounter = 0;
+
+private:
+    void RequestBanner();
+    void RequestInterstitial();
+    void InitRewardedVideo();
+    hw::ads::AdRequest CreateAdRequest();
+    void HandleRewardBasedVideoLoaded();
+    void HandleRewardBasedVideoFailedToLoad();
+    void HandleRewardBasedVideoOpened();
+    void HandleRewardBasedVideoStarted();
+    void HandleRewardBasedVideoRewarded();
+    void HandleRewardBasedVideoClosed();
+    void HandleRewardBasedVideoLeftApplication();
+
+    std::string BannerId;
+    std::string InterstitialId;
+    std::string RewardID;
+    int showInterstitialEveryXGameover = 0;
+    int RewardedVideo = 0;
+    std::string testDeviceId;
+    static inline ads* _instance = nullptr;
+    std::unique_ptr<hw::ads::InterstitialAd> interstitial;
+    std::unique_ptr<hw::ads::BannerView> bannerView;
+    hw::ads::RewardBasedVideoAd* rewardBasedVideo = nullptr;
+};
+
+}  // namespace game

@@ -1,0 +1,94 @@
+// The process-wide event hub: ten events, raised only through the hub's raise
+// operations; behaviours subscribe while their entity is active.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/base/Delegate.h"
+#include "engine/base/Math.h"
+#include "game/core/Events.h"
+
+namespace hw {
+class Entity;
+}
+
+namespace game {
+
+class EventManager;
+
+// One event: subscribe and unsubscribe are public, raising belongs to the hub.
+template <class... A>
+class Event {
+public:
+    using Subscriber = hw::Delegate<A...>;
+    // A subscriber added twice is called twice.
+    void Subscribe(Subscriber s) { subs_.push_back(s); }
+    // Removes the most recently added equal subscriber; nothing when there is none.
+    void Unsubscribe(Subscriber s) {
+        for (std::size_t i = subs_.size(); i-- > 0;)
+            if (subs_[i] == s) {
+                subs_.erase(subs_.begin() + static_cast<std::ptrdiff_t>(i));
+                return;
+            }
+    }
+    std::size_t SubscriberCount() const { return subs_.size(); }
+
+private:
+    friend class EventManager;
+    // Calls every subscriber present when the raise began, in subscription order,
+    // whatever they subscribe or unsubscribe meanwhile. The list read is copied
+    // into a buffer kept per nesting depth, so a warm raise allocates nothing.
+    void Raise(A... a) {
+        if (subs_.empty()) return;
+        static thread_local std::vector<std::vector<Subscriber>> buffers;
+        static thread_local std::size_t depth = 0;
+        if (buffers.size() <= depth) buffers.resize(depth + 1);
+        std::vector<Subscriber>& snapshot = buffers[depth];
+        snapshot.assign(subs_.begin(), subs_.end());
+        ++depth;
+        for (std::size_t i = 0; i < snapshot.size(); ++i) buffers[depth - 1][i](a...);
+        --depth;
+    }
+    std::vector<Subscriber> subs_;
+};
+
+class EventManager {
+public:
+    using DetectHand = hw::Delegate<>;
+    using DetectEnemy = hw::Delegate<hw::Entity*>;
+    using SpawnEffect = hw::Delegate<Events, hw::Vec3>;
+    using SpawnCoin = hw::Delegate<int32_t, hw::Vec3>;
+    using GetCoin = hw::Delegate<>;
+    using GetScore = hw::Delegate<float>;
+    using HumanWallIsAttacked = hw::Delegate<int32_t>;
+    using GameOver = hw::Delegate<>;
+
+    // Created on first use and lives until the process ends; scene loads never touch it.
+    static EventManager& Instance();
+
+    Event<> OnHandDown;
+    Event<> OnHandUp;
+    Event<hw::Entity*> OnHelperDetectEnemy;
+    Event<hw::Entity*> OnEnemyDisappearAwayHelperVision;
+    Event<Events, hw::Vec3> OnSpawnEffect;
+    Event<int32_t, hw::Vec3> OnSpawnCoin;
+    Event<> OnGetCoin;
+    Event<float> OnGetScore;
+    Event<int32_t> OnHumanWallIsAttack;
+    Event<> OnLoseLevel;
+
+    void PlayerHandEvent(Events eventName);
+    void HelperEvent(Events eventName, hw::Entity* obj);
+    void EffectEvent(Events eventName, hw::Vec3 position);
+    void SpawnCoinEvent(int32_t coinNumber, hw::Vec3 position);
+    void PlayerGetCoin();
+    void AddScore(float score);
+    void HumanIsAttacked(int32_t damage);
+    void LoseLevel();
+
+private:
+    EventManager() = default;
+};
+
+}  // namespace game

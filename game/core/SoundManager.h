@@ -1,0 +1,50 @@
+// Plays every battle sound: the music, a few single sources and the source
+// groups of sounds that overlap, honouring the player's sound setting.
+#pragma once
+
+#include <vector>
+
+#include "game/core/Common.h"
+#include "game/core/Singleton.h"
+
+namespace hw {
+class AudioClip;
+class AudioSource;
+}  // namespace hw
+
+namespace game {
+
+class SoundManager : public Singleton<SoundManager> {
+public:
+    using Group = std::vector<hw::AudioSource*>;
+    void Describe(Fields& f) override;
+    void OnFirstFrame() override;
+
+    // Starts the source when sound is on.
+    void PlayAudio(hw::AudioSource* source);
+    // Plays the first idle source of one of the manager's own groups; a full group drops the sound.
+    void PlayAudio(const Group& group);
+
+    bool SoundTurnOn() const { return soundTurnOn_; }
+    void SetSoundTurnOn(bool on) { soundTurnOn_ = on; }
+
+    hw::AudioSource* mainAS = nullptr;
+    hw::AudioSource* btnclickAS = nullptr;
+    hw::AudioSource* winAS = nullptr;
+    hw::AudioSource* loseAS = nullptr;
+    Group coinAS;
+    Group humanShoot;
+    Group enemyShootBullet;
+    Group enemyShootMissileAS;
+    Group impactAS;
+    Group explosionAS;
+    Group enemyDieAS;
+    std::vector<hw::AudioClip*> shootAudio;
+    std::vector<hw::AudioClip*> impactAudio;
+    std::vector<hw::AudioClip*> enemyDieAudio;
+
+private:
+    bool soundTurnOn_ = false;
+};
+
+}  // namespace game

@@ -1,0 +1,102 @@
+// The battle's head-up display: shows what the battle controller reports and
+// turns the player's taps on its controls into calls.
+#pragma once
+
+#include <vector>
+
+#include "game/core/Common.h"
+#include "game/core/EventManager.h"
+#include "game/core/Singleton.h"
+
+namespace hw {
+class Image;
+class Label;
+class Sprite;
+}  // namespace hw
+
+namespace game {
+
+class GameController;
+class SoundManager;
+
+class UIManager : public Singleton<UIManager> {
+public:
+    UIManager();
+    void Describe(Fields& f) override;
+    void DescribeOps(Ops& o) override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
+
+    // Called by the battle controller.
+    void UpdateCoin(float total);
+    void UpdateScore(float score);
+    void UpdateWallHP(int hp);
+    void StageNotify(int stage);
+    void ShowTutorials(int currentLevel);
+    void GetMedal(int index);
+    void PrepareShowEndGameNotify(bool win);
+    void PrepareShowFinalNotify();
+
+    // Bound to controls of the battle scene.
+    void CheckTutorial(int tutorial);
+    void DetectTouch();
+    void LostTouch();
+    void MissileAttack();
+    void GrenadeAttack();
+    void SoundSetting();
+    void PauseGame();
+    void ResumeGame();
+    void RestartGame();
+    void BackToMenu(bool goToShop);
+
+    // Read by tests and the autoplay player.
+    bool MissileCoolingDown() const { return missileCoolingDown; }
+    bool GrenadeCoolingDown() const { return grenadeCoolingDown; }
+    float MissileTimeCoolDown() const { return missileTimeCoolDown; }
+    float GrenadeTimeCoolDown() const { return grenadeTimeCoolDown; }
+    bool WinGame() const { return winGame; }
+    hw::Label* stageTxt = nullptr;
+
+private:
+    void CheckSoundSetting();
+    void CheckUnlock();
+    void OffNotify();
+    void ShowEndGame();
+    void ShowFinalNotify();
+
+    EventManager* eventManager = nullptr;
+    GameController* gameController = nullptr;
+    SoundManager* soundManager = nullptr;
+    hw::Label* coinBoardTxt = nullptr;
+    hw::Label* wallHPTxt = nullptr;
+    hw::Label* scoreInGameTxt = nullptr;
+    Entity* fadeImg = nullptr;
+    std::vector<Entity*> tutorials;
+    hw::Image* missileBtn = nullptr;
+    hw::Image* grenadeBtn = nullptr;
+    hw::Sprite* missileSpr = nullptr;
+    hw::Sprite* grenadeSpr = nullptr;
+    hw::Image* missileCoolDownImg = nullptr;
+    float missileTimeCoolDown = 3;
+    hw::Image* GrenadeCoolDownImg = nullptr;
+    float grenadeTimeCoolDown = 3;
+    Entity* pauseBoard = nullptr;
+    Entity* resultBoard = nullptr;
+    hw::Label* resulrBoardTitleTxt = nullptr;
+    hw::Label* resulrBoardScoreTxt = nullptr;
+    Entity* winAllLevels = nullptr;
+    hw::Image* soundImg = nullptr;
+    hw::Sprite* soundOn = nullptr;
+    hw::Sprite* soundOff = nullptr;
+
+public:
+    std::vector<Entity*> medalsArray;
+
+private:
+    int grenadeUsed = 0;
+    bool winGame = false;
+    bool missileCoolingDown = false;
+    bool grenadeCoolingDown = false;
+};
+
+}  // namespace game
