@@ -1,0 +1,109 @@
+#include "tests/support/GameWorld.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "engine/data/SceneBuilder.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/UiRect.h"
+#include "game/Registry.h"
+#include "game/core/EventManager.h"
+
+namespace hw::test {
+
+namespace fs = std::filesystem;
+
+GameWorld::GameWorld(uint64_t seed) {
+    static bool registered = false;
+    if (!registered) {
+        RegisterEngineComponents();
+        game::RegisterGameBehaviours();
+        registered = true;
+    }
+    static int counter = 0;
+    fixtures_ = fs::temp_directory_path() / ("hw-game-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fs::create_directories(fixtures_);
+    std::vector<fs::path> roots{fixtures_, HW_SOURCE_ASSETS, HW_GENERATED_ASSETS};
+    assets_ = std::make_unique<AssetStore>(roots);
+    world_ = std::make_unique<World>(*assets_);
+    world_->GetLog().SetEcho(false);
+    world_->SetPrefs(&prefs);
+    world_->Rng().Seed(seed);
+    std::vector<std::string> errors;
+    SceneBuilder::LoadLayers(*world_, errors);
+    EngineOptions opts;
+    std::string error;
+    engine_ = Engine::Create(*world_, opts, &error);
+    if (!engine_) ADD_FAILURE() << "engine: " << error;
+}
+
+GameWorld::~GameWorld() {
+    // Unloading clears the singletons and every subscription of the hub.
+    world_->UnloadScene();
+    engine_.reset();
+    world_.reset();
+    std::error_code ec;
+    fs::remove_all(fixtures_, ec);
+}
+
+void GameWorld::WriteAsset(const std::string& rel, const std::string& text) {
+    fs::path p = fixtures_ / rel;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p) << text;
+}
+
+bool GameWorld::Load(std::string_view scene) {
+    std::vector<std::string> errors;
+    bool ok = world_->LoadSceneNow(scene, &errors);
+    for (const auto& e : errors) ADD_FAILURE() << e;
+    return ok;
+}
+
+std::vector<std::string> GameWorld::LoadErrors(std::string_view scene) {
+    std::vector<std::string> errors;
+    world_->LoadSceneNow(scene, &errors);
+    return errors;
+}
+
+void GameWorld::Step(int frames) {
+    for (int i = 0; i < frames; ++i) world_->Frame(kFrame);
+}
+
+void GameWorld::RunFor(float seconds) {
+    int frames = static_cast<int>(seconds / kFrame + 0.5f);
+    Step(frames);
+}
+
+Vec2 GameWorld::WorldToScreen(Vec2 p) {
+    Camera* cam = world_->Get<Camera>();
+    if (!cam) return p;
+    Vec3 s = cam->WorldToScreenPoint({p.x, p.y, 0});
+    return {s.x, s.y};
+}
+
+void GameWorld::PressAt(Vec2 worldPos) { PressAtScreen(WorldToScreen(worldPos)); }
+void GameWorld::MoveTo(Vec2 worldPos) { MoveToScreen(WorldToScreen(worldPos)); }
+void GameWorld::PressAtScreen(Vec2 ref) { engine_->GetInput().PointerDown(ref); }
+void GameWorld::MoveToScreen(Vec2 ref) { engine_->GetInput().PointerMove(ref); }
+void GameWorld::Release() { engine_->GetInput().PointerUp(engine_->GetInput().Position()); }
+
+bool GameWorld::Click(std::string_view path) {
+    Entity* e = Find(path);
+    UiRect* r = e ? e->GetComponent<UiRect>() : nullptr;
+    if (!r) {
+        ADD_FAILURE() << "no UI element at " << path;
+        return false;
+    }
+    Rect rect = r->ScreenRect();
+    Vec2 c{rect.x + rect.w / 2, rect.y + rect.h / 2};
+    PressAtScreen(c);
+    Step();
+    engine_->GetInput().PointerUp(c);
+    Step();
+    return true;
+}
+
+}  // namespace hw::test
