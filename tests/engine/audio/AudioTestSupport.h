@@ -1,0 +1,116 @@
+// WAV files written on the spot and a world with the silent audio system, for
+// the audio tests.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/data/AssetStore.h"
+#include "engine/scene/World.h"
+
+namespace hw::test {
+
+// --- Building WAV bytes piece by piece, so broken files are as easy as good ones.
+inline std::string U16(uint32_t v) {
+    return {static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff)};
+}
+inline std::string U32(uint32_t v) {
+    return U16(v & 0xffff) + U16(v >> 16);
+}
+inline std::string Chunk(const char* id, const std::string& body) {
+    std::string c = std::string(id, 4) + U32(static_cast<uint32_t>(body.size())) + body;
+    if (body.size() & 1) c += '\0';
+    return c;
+}
+inline std::string FmtBody(int format, int channels, int rate, int bits, int blockAlign = -1) {
+    if (blockAlign < 0) blockAlign = channels * bits / 8;
+    return U16(static_cast<uint32_t>(format)) + U16(static_cast<uint32_t>(channels)) +
+           U32(static_cast<uint32_t>(rate)) + U32(static_cast<uint32_t>(rate * blockAlign)) +
+           U16(static_cast<uint32_t>(blockAlign)) + U16(static_cast<uint32_t>(bits));
+}
+inline std::string Riff(const std::string& chunks) {
+    return "RIFF" + U32(static_cast<uint32_t>(4 + chunks.size())) + "WAVE" + chunks;
+}
+// A playable file of silence: `frames` frames of `channels` x `bits`.
+inline std::string Wav(int rate, int frames, int channels = 1, int bits = 16) {
+    std::string data(static_cast<std::size_t>(frames * channels * bits / 8), '\0');
+    return Riff(Chunk("fmt ", FmtBody(1, channels, rate, bits)) + Chunk("data", data));
+}
+
+class TempDir {
+  public:
+    TempDir() {
+        static int counter = 0;
+        dir_ = std::filesystem::temp_directory_path() /
+               ("hw-audio-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        std::filesystem::create_directories(dir_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    void Write(const std::string& rel, const std::string& bytes) const {
+        auto p = dir_ / rel;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << bytes;
+    }
+    const std::filesystem::path& Dir() const { return dir_; }
+
+  private:
+    std::filesystem::path dir_;
+};
+
+// A world over a temp asset folder with the silent audio system.
+struct AudioWorld {
+    TempDir files;
+    AssetStore assets{{files.Dir()}};
+    World world{assets};
+    std::unique_ptr<AudioSystem> audio;
+    explicit AudioWorld(bool withAudio = true) {
+        world.GetLog().SetEcho(false);
+        RegisterAudioComponents();
+        if (withAudio) audio = AudioSystem::Create(world, true, nullptr);
+    }
+    ~AudioWorld() { world.UnloadScene(); }
+    static constexpr float kDt = 1.0f / 60;
+    void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) world.Frame(kDt);
+    }
+    AudioClip* Clip(const std::string& rel, const std::string& bytes) {
+        files.Write(rel, bytes);
+        std::string error;
+        return AssetTraits<AudioClip>::Load(world, rel, error);
+    }
+    // A live, active entity with one source, built the way the loader builds one.
+    AudioSource* Source(const char* name, AudioClip* clip, bool active = true) {
+        Entity* e = world.NewEntity(name);
+        e->SetActive(active);
+        auto& s = e->Add<AudioSource>();
+        s.SetClip(clip);
+        world.MakeLiveAll({e});
+        return &s;
+    }
+    // Steps until the source falls quiet; returns the game time that took, or
+    // nothing if it still plays after `limit` seconds.
+    std::optional<double> PlaysFor(const AudioSource& s, double limit = 30) {
+        double start = world.Clock().NowPrecise();
+        while (s.IsPlaying()) {
+            if (world.Clock().NowPrecise() - start > limit) return std::nullopt;
+            Step();
+        }
+        return world.Clock().NowPrecise() - start;
+    }
+};
+
+}  // namespace hw::test
