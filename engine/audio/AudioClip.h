@@ -17,7 +17,7 @@ struct AssetTraits;
 
 // What a WAV header says about its samples.
 struct WavInfo {
-    int format = 0;  // 1 integer PCM, 3 float, 0xFFFE extensible
+    int format = 0;  // 1 integer PCM, 3 float (an extensible header gives its sub-format)
     int channels = 0;
     int sampleRate = 0;
     int bitsPerSample = 0;
