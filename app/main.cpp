@@ -1,1 +1,33 @@
-int main() { return 0; }
+// humanwall: the program. Reads the command line, puts the engine together,
+// opens the menu (or a battle) and runs the frame loop.
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Options.h"
+#include "app/Session.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto options = app::ParseOptions(args, error);
+    if (!options) {
+        std::fprintf(stderr, "humanwall: %s\n", error.c_str());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(app::UsageText(), stdout);
+        return 0;
+    }
+    if (options->version) {
+        std::printf("humanwall %s\n", HW_VERSION);
+        return 0;
+    }
+    return app::RunSession(*options);
+}

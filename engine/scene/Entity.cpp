@@ -105,9 +105,23 @@ Component& Entity::AddComponent(std::unique_ptr<Component> c) {
     c->entity_ = this;
     Component& ref = *c;
     components_.push_back(std::move(c));
-    if (auto* b = dynamic_cast<Behaviour*>(&ref)) {
+    auto* b = dynamic_cast<Behaviour*>(&ref);
+    if (b) {
         b->creationOrder_ = world_.NextCreationOrder();
         behaviours_.push_back(b);
+    }
+    // Added by code to an entity already in the scene: it joins at once, as if it
+    // had been loaded with it.
+    if (live_) {
+        if (b) b->OnCreated();
+        if (activeInHierarchy_ && !ref.enabled_) {
+            ref.enabled_ = true;
+            ref.OnEnable();
+            if (b && !b->active_) {
+                world_.BehaviourActivated(b);
+                b->OnActivated();
+            }
+        }
     }
     return ref;
 }

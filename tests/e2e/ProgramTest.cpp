@@ -1,0 +1,131 @@
+// Runs the real humanwall binary, as a player or a designer would.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/prefs/SqlitePreferenceStore.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Run {
+    int status = -1;
+    std::string output;  // stdout and stderr together
+};
+
+Run Humanwall(const std::string& args) {
+    std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=/tmp " +
+                      std::string(HW_BINARY) + " " + args + " 2>&1";
+    Run r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf;
+    std::size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        static int n = 0;
+        path = fs::temp_directory_path() / ("hw-e2e-" + std::to_string(getpid()) + "-" + std::to_string(n++));
+        fs::create_directories(path);
+    }
+    ~TempDir() { fs::remove_all(path); }
+};
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(ProgramTest, HelpVersionAndBadFlags) {
+    Run help = Humanwall("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.output.find("--autoplay"), std::string::npos);
+    EXPECT_EQ(Humanwall("--version").status, 0);
+    struct Case {
+        const char* args;
+        const char* message;
+    } cases[] = {{"--frobnicate", "unknown option \"--frobnicate\""},
+                 {"--level zero", "--level expects"},
+                 {"--windowed 10", "--windowed expects"},
+                 {"--seed", "needs a value"},
+                 {"--ads sometimes", "--ads expects"}};
+    for (const Case& c : cases) {
+        Run r = Humanwall(c.args);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << ": " << r.output;
+    }
+}
+
+TEST(ProgramTest, CheckPassesOnTheGamesOwnData) {
+    Run r = Humanwall("--check");
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
+TEST(ProgramTest, CheckReportsEveryProblemOfBadDataWithFileAndPath) {
+    Run r = Humanwall(std::string("--check --assets ") + HW_TEST_FIXTURES + "/broken");
+    EXPECT_EQ(r.status, 2) << r.output;
+    for (const char* expected : {
+             "GamePlay.json: /entities/0/behaviours/GameController/coinFactor: expected an integer, got \"two\"",
+             "/levels/0/phases/0/enemyAmount: expected an integer, got \"three\"",
+             "/normalOnGround: no template file \"templates/missing.json\"",
+             "/pointPullCoin: no entity at path \"Nowhere\"",
+             "/wallHP: expected a value between 1 and 100000, got -5",
+             "/colour: unknown key",
+             "bad_sprite.json: /components/0/sprite",
+         })
+        EXPECT_NE(r.output.find(expected), std::string::npos) << "missing: " << expected << "\n" << r.output;
+    EXPECT_EQ(r.output.find("Segmentation"), std::string::npos);
+}
+
+TEST(ProgramTest, ADamagedSaveIsReportedAndLeftUntouched) {
+    TempDir dir;
+    fs::path prefs = dir.path / "prefs.sqlite3";
+    std::ofstream(prefs, std::ios::binary) << "this is not a saved game, just some bytes";
+    const std::string before = Slurp(prefs);
+    Run r = Humanwall("--headless --frames 3 --prefs " + prefs.string());
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find(prefs.string()), std::string::npos) << r.output;
+    EXPECT_EQ(Slurp(prefs), before);
+}
+
+TEST(ProgramTest, ProgressSurvivesARestart) {
+    TempDir dir;
+    fs::path prefs = dir.path / "prefs.sqlite3";
+    Run first = Humanwall("--headless --level 4 --frames 10 --prefs " + prefs.string());
+    ASSERT_EQ(first.status, 0) << first.output;
+    Run second = Humanwall("--headless --frames 10 --prefs " + prefs.string());
+    ASSERT_EQ(second.status, 0) << second.output;
+    std::string error;
+    auto store = hw::SqlitePreferenceStore::Open(prefs, &error);
+    ASSERT_TRUE(store) << error;
+    EXPECT_EQ(store->GetInt("Level", 1), 4);
+}
+
+TEST(ProgramTest, HeadlessScreenshotWritesAPng) {
+    TempDir dir;
+    fs::path shot = dir.path / "shot.png";
+    Run r = Humanwall("--headless --level 4 --frames 30 --prefs " + (dir.path / "p.sqlite3").string() +
+                      " --screenshot " + shot.string());
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::string png = Slurp(shot);
+    ASSERT_GT(png.size(), 1000u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/core/EventManager.h"
+#include "tests/support/GameWorld.h"
+
+namespace game {
+namespace {
+
+// A listener that records what reached it and can misbehave on purpose.
+class Listener : public Behaviour {
+public:
+    std::vector<std::string>* trace = nullptr;
+    bool deactivateOnLose = false;
+    bool raiseLoseOnHit = false;
+    void OnActivated() override { Hub().OnLoseLevel.Subscribe(Bind<&Listener::Lose>(this)); }
+    void OnDeactivated() override { Hub().OnLoseLevel.Unsubscribe(Bind<&Listener::Lose>(this)); }
+    void Lose() {
+        trace->push_back(GetEntity().Name() + ":lose");
+        if (deactivateOnLose) GetEntity().SetActive(false);
+    }
+    void Hit(int32_t damage) {
+        trace->push_back(GetEntity().Name() + ":hit " + std::to_string(damage));
+        if (raiseLoseOnHit) Hub().LoseLevel();
+    }
+    void Effect(Events kind, Vec3) { trace->push_back(GetEntity().Name() + ":effect " + std::to_string(int(kind))); }
+    void Hand() { trace->push_back(GetEntity().Name() + ":hand"); }
+    static EventManager& Hub() { return EventManager::Instance(); }
+};
+
+struct EventManagerTest : ::testing::Test {
+    hw::test::GameWorld g;
+    std::vector<std::string> trace;
+    Listener* Make(const char* name) {
+        Entity* e = g.world().CreateEntity(name);
+        e->SetActive(false);
+        auto& l = e->Add<Listener>();
+        l.trace = &trace;
+        e->SetActive(true);
+        return &l;
+    }
+    EventManager& hub = EventManager::Instance();
+};
+
+TEST_F(EventManagerTest, ARaiseCallsEverySubscriberItReadEvenWhenOneLeaves) {
+    Listener* a = Make("a");
+    Make("b");
+    a->deactivateOnLose = true;
+    hub.LoseLevel();
+    EXPECT_EQ(trace, (std::vector<std::string>{"a:lose", "b:lose"}));
+    trace.clear();
+    hub.LoseLevel();
+    EXPECT_EQ(trace, (std::vector<std::string>{"b:lose"}));
+}
+
+TEST_F(EventManagerTest, NestedRaisesFollowTheSameRules) {
+    Listener* a = Make("a");
+    Make("b");
+    a->raiseLoseOnHit = true;
+    hub.OnHumanWallIsAttack.Subscribe(Bind<&Listener::Hit>(a));
+    hub.HumanIsAttacked(35);
+    EXPECT_EQ(trace, (std::vector<std::string>{"a:hit 35", "a:lose", "b:lose"}));
+    hub.OnHumanWallIsAttack.Unsubscribe(Bind<&Listener::Hit>(a));
+}
+
+TEST_F(EventManagerTest, DispatchOnlyTheKindsEachRaiseHandles) {
+    Listener* a = Make("a");
+    hub.OnHandDown.Subscribe(Bind<&Listener::Hand>(a));
+    hub.OnSpawnEffect.Subscribe(Bind<&Listener::Effect>(a));
+    hub.PlayerHandEvent(Events::HELPER_DETECT_ENEMY);
+    hub.HelperEvent(Events::HAND_DOWN, nullptr);
+    hub.EffectEvent(Events::LOSE, {1, 2, 0});  // passed on unchanged
+    hub.PlayerHandEvent(Events::HAND_DOWN);
+    EXPECT_EQ(trace, (std::vector<std::string>{"a:effect 7", "a:hand"}));
+    hub.OnHandDown.Unsubscribe(Bind<&Listener::Hand>(a));
+    hub.OnSpawnEffect.Unsubscribe(Bind<&Listener::Effect>(a));
+}
+
+TEST_F(EventManagerTest, UnsubscribeRemovesOneEqualSubscriberAndIgnoresStrangers) {
+    Listener* a = Make("a");
+    Listener* stranger = Make("stranger");
+    const std::size_t before = hub.OnHandUp.SubscriberCount();
+    hub.OnHandUp.Subscribe(Bind<&Listener::Hand>(a));
+    hub.OnHandUp.Subscribe(Bind<&Listener::Hand>(a));
+    hub.OnHandUp.Unsubscribe(Bind<&Listener::Hand>(stranger));
+    hub.PlayerHandEvent(Events::HAND_UP);
+    EXPECT_EQ(trace, (std::vector<std::string>{"a:hand", "a:hand"}));  // added twice, called twice
+    hub.OnHandUp.Unsubscribe(Bind<&Listener::Hand>(a));
+    hub.OnHandUp.Unsubscribe(Bind<&Listener::Hand>(a));
+    EXPECT_EQ(hub.OnHandUp.SubscriberCount(), before);
+}
+
+TEST_F(EventManagerTest, AnUnloadedSceneLeavesNoSubscriber) {
+    const std::size_t before = hub.OnLoseLevel.SubscriberCount();
+    Make("a");
+    Make("b");
+    EXPECT_EQ(hub.OnLoseLevel.SubscriberCount(), before + 2);
+    g.world().UnloadScene();
+    EXPECT_EQ(hub.OnLoseLevel.SubscriberCount(), before);
+}
+
+}  // namespace
+}  // namespace game
