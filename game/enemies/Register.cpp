@@ -1,6 +1,11 @@
 #include "engine/scene/Registry.h"
 #include "game/Registry.h"
+#include "game/enemies/Enemy.h"
+#include "game/enemies/EnemyBody.h"
 
 namespace game {
-void RegisterEnemyBehaviours() {}
+void RegisterEnemyBehaviours() {
+    hw::Registry::Global().AddBehaviour<Enemy>("Enemy");
+    hw::Registry::Global().AddBehaviour<EnemyBody>("EnemyBody");
+}
 }  // namespace game

@@ -1,0 +1,73 @@
+#include "game/enemies/Enemy.h"
+
+#include "engine/render/Animator.h"
+#include "engine/render/SpriteRenderer.h"
+#include "game/core/SoundManager.h"
+
+namespace game {
+
+Enemy::Enemy() : EnemyMovement(*this) {
+    timeToMove = 1;
+    bulletNumberPerShoot = 1;
+    fireRate = 0.5f;
+}
+
+void Enemy::Describe(Fields& f) {
+    Shootable::Describe(f);
+    DescribeMovement(f);
+    f("armSpr", armSpr, Required());
+    f("armAnim", armAnim, Required());
+}
+
+void Enemy::DescribeOps(Ops& o) {
+    o("StopAnim", &Enemy::StopAnim);
+}
+
+void Enemy::OnActivated() {
+    if (!eventManager) eventManager = &EventManager::Instance();
+    eventManager->OnLoseLevel.Subscribe(Bind<&Enemy::Stop>(this));
+    isMoving = false;
+    canShoot = false;
+    SetPointAppear();
+    PrepareToMove();
+}
+
+void Enemy::OnFirstFrame() {
+    Shootable::OnFirstFrame();
+    soundManager = SoundManager::Instance();
+    if (armSpr) originalArmSpr = armSpr->GetSprite();
+    bulletsPool->SetName(GetEntity().Name() + " bullet pool");
+    attackHash = hw::Animator::Id("Attack");
+}
+
+void Enemy::OnFrame() {
+    MoveToDestination();
+    ShootHuman();
+}
+
+void Enemy::OnDeactivated() {
+    eventManager->OnLoseLevel.Unsubscribe(Bind<&Enemy::Stop>(this));
+    if (armSpr && originalArmSpr) armSpr->SetSprite(originalArmSpr);
+}
+
+void Enemy::ShootHuman() {
+    if (!canShoot || Now() < nextFire) return;
+    Shoot();
+    if (armAnim) armAnim->SetBool(attackHash, true);
+    if (soundManager)
+        soundManager->PlayAudio(bulletType == BulletType::rocket ? soundManager->enemyShootMissileAS
+                                                                 : soundManager->enemyShootBullet);
+    Invoke("StopAnim", 0.25f);
+    nextFire = Now() + fireRate;
+}
+
+void Enemy::StopAnim() {
+    if (GetEntity().ActiveInHierarchy() && armAnim) armAnim->SetBool(attackHash, false);
+}
+
+void Enemy::Stop() {
+    canShoot = false;
+    isMoving = false;
+}
+
+}  // namespace game

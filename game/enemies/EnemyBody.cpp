@@ -1,0 +1,99 @@
+#include "game/enemies/EnemyBody.h"
+
+#include "engine/physics/Collider2D.h"
+#include "game/battle/GameController.h"
+#include "game/combat/Bullet.h"
+#include "game/combat/Grenada.h"
+#include "game/core/Constants.h"
+#include "game/core/SoundManager.h"
+
+namespace game {
+
+EnemyBody::EnemyBody() {
+    HP = 100;
+    coinNumber = 2;
+    scoreBonus = 100;
+}
+
+void EnemyBody::Describe(Fields& f) {
+    f("hpBar", hpBar, Required());
+    f("HP", HP, Range(1, 1000000));
+    f("coinNumber", coinNumber, Range(0, 1000));
+    f("scoreBonus", scoreBonus, Range(0, 1000000));
+}
+
+void EnemyBody::OnActivated() {
+    isDetected = false;
+    isDead = false;
+    // The first activation (while cloning) keeps the template's hit points; every
+    // later one is a new life from the pool.
+    if (originalHP != 0) {
+        HP = originalHP;
+        SetBar(1);
+    }
+}
+
+void EnemyBody::TakeReferences() {
+    if (ready_) return;
+    ready_ = true;
+    eventManager = &EventManager::Instance();
+    gameController = GameController::Instance();
+    soundManager = SoundManager::Instance();
+    objectParent = GetEntity().Parent();
+    originalHP = HP;
+}
+
+void EnemyBody::OnFirstFrame() {
+    TakeReferences();
+}
+
+void EnemyBody::SetBar(float fraction) {
+    if (hpBar) hpBar->GetTransform().SetLocalScale({fraction, 1, 1});
+}
+
+void EnemyBody::OnSensorContact(hw::Collider2D& other) {
+    TakeReferences();
+    Entity& c = other.GetEntity();
+    if (c.CompareTag(Constants::tag_1) && !isDetected) {
+        isDetected = true;
+        eventManager->HelperEvent(Events::HELPER_DETECT_ENEMY, objectParent);
+    }
+    int d = 0;
+    if (c.CompareTag(Constants::tag_6) || c.CompareTag(Constants::tag_7)) {
+        if (auto* b = c.GetBehaviour<Bullet>()) d = b->damage;
+    } else if (c.CompareTag(Constants::tag_8)) {
+        if (auto* g = c.GetBehaviour<Grenada>()) d = g->damage;
+    } else {
+        return;
+    }
+    HP -= d;
+    c.SetActive(false);
+    if (HP >= 1) {
+        SetBar(originalHP > 0 ? static_cast<float>(HP) / static_cast<float>(originalHP) : 1.0f);
+        return;
+    }
+    if (isDead) return;
+    Die();
+}
+
+void EnemyBody::Die() {
+    isDead = true;
+    SetBar(0);
+    Entity* root = objectParent ? objectParent : &GetEntity();
+    eventManager->EffectEvent(Events::EXPLODE, GetEntity().GetTransform().Position());
+    eventManager->SpawnCoinEvent(coinNumber, root->GetTransform().Position());
+    eventManager->AddScore(scoreBonus);
+    eventManager->HelperEvent(Events::ENEMY_DISAPPEAR_AWAY_HELPER_VISION, objectParent);
+    if (soundManager) {
+        soundManager->PlayAudio(soundManager->explosionAS);
+        soundManager->PlayAudio(soundManager->enemyDieAS);
+    }
+    // Switching the root off switches this body off too, which counts the kill.
+    root->SetActive(false);
+}
+
+void EnemyBody::OnDeactivated() {
+    if (HP <= 0 && gameController) gameController->CheckTotalEnemies();
+}
+
+}  // namespace game
