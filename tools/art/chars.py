@@ -2,7 +2,7 @@
 
 import math
 
-from svglib import (OUT, PAL, YELLOW, C, Doc, E, L, P, PG, R, el, f, flash, g, sprite,
+from svglib import (OUT, PAL, YELLOW, C, Doc, E, L, P, PG, R, el, f, flash, g, merged, sprite,
                     star_pts, sticker, stroke_sticker)
 
 # =====================================================================================
@@ -32,7 +32,8 @@ def gunner_body_parts(d, suit="blue", legs="navy", hat="helm", pack="wood", cap=
         parts.append((P("M21,15.5 Q21,6 32,6 Q42,6 42,13 L50,14 Q51,16.5 47,16.5 L21,16.5 Z"),
                       d.tone(hat)))
     else:
-        parts.append((P("M20.5,17 Q20.5,5 32,5 Q43,5 43.5,13 L48,14.5 L48,17 L20.5,17 Z"), d.tone(hat)))
+        parts.append((P("M20.5,17 Q20.5,5 32,5 Q43,5 43.5,13 L48,14.5 L48,17 L20.5,17 Z"),
+                      d.tone(hat)))
     items = sticker(parts)
     items.append(eye)
     items.append(el(P("M36,25.5 Q38.5,26.5 40,25"), stroke=OUT, sw=1.2, cap="round"))
@@ -148,11 +149,9 @@ VISOR = "#2b1b2f"
 
 
 def eyes(points, r=2.3):
-    out = []
-    for x, y in points:
-        out.append(el(E(x, y, r * 0.85, r), fill=YELLOW))
-        out.append(el(E(x - r * 0.25, y - r * 0.35, r * 0.3, r * 0.35), fill="#fffbe0"))
-    return out
+    return (merged([E(x, y, r * 0.85, r) for x, y in points], fill=YELLOW)
+            + merged([E(x - r * 0.25, y - r * 0.35, r * 0.3, r * 0.35) for x, y in points],
+                     fill="#fffbe0"))
 
 
 @sprite("enemy_rifleman")
@@ -365,7 +364,7 @@ def bomber(d, step):
     items = []
     for (x1, y1), (x2, y2) in reversed(legs):
         items += stroke_sticker(P(f"M{x1},{y1} L{x2},{y2}"), PAL["dark"][1], 4, ow=2.5)
-    for i, (_, (x2, y2)) in enumerate(reversed(legs)):
+    for _, (x2, y2) in reversed(legs):
         items += sticker([(E(x2 - 2, y2 + 1.5, 6, 3.4), d.tone("red"))], ow=2.8)
     # fuse cap and fuse
     items += sticker([(R(26, 17, 11, 8, 2, t="rotate(20 31 21)"), d.tone("steel"))], ow=3)
@@ -616,43 +615,28 @@ def _():
     d = Doc(60, 45)
     cx, top, rx, base = 30, 3, 27, 22
     n = 6
-    # the canopy edge is a row of shallow scallops; the gores meet at the crown
-    edge = [(cx - rx + 2 * rx * i / n, base) for i in range(n + 1)]
-    items = []
-    for x, y in edge:
-        items.append(el(L(x, y + 1, cx, 43), stroke=OUT, sw=1.0, sop=0.85))
-    dome = []
+    # the canopy's lower edge is a row of shallow scallops; the lines meet below the centre
+    edge = [cx - rx + 2 * rx * i / n for i in range(n + 1)]
 
     def dome_y(x):
         t = (x - cx) / rx
         return base - (base - top) * math.sqrt(max(0.0, 1 - t * t))
 
-    outline = [(cx - rx, base)]
-    steps = 40
-    for i in range(steps + 1):
-        x = cx - rx + 2 * rx * i / steps
-        outline.append((x, dome_y(x)))
-    shape_d = "M" + " L".join(f"{f(x)},{f(y)}" for x, y in outline)
-    for i in range(n, 0, -1):
-        x0, x1 = edge[i][0], edge[i - 1][0]
-        shape_d += f" Q{f((x0 + x1) / 2)},{base + 4} {f(x1)},{base}"
-    shape_d += " Z"
-    items.append(el(P(shape_d), fill=OUT, stroke=OUT, sw=6, join="round"))
+    def arc(x0, x1, k):
+        return " ".join(f"L{f(x0 + (x1 - x0) * j / k)},{f(dome_y(x0 + (x1 - x0) * j / k))}"
+                        for j in range(k + 1))
+
+    items = merged([L(x, base + 1, cx, 43) for x in edge], stroke=OUT, sw=1.0, sop=0.85)
+    scallops = " ".join(f"Q{f((edge[i] + edge[i - 1]) / 2)},{base + 4} {f(edge[i - 1])},{base}"
+                        for i in range(n, 0, -1))
+    silhouette = f"M{f(edge[0])},{base} " + arc(edge[0], edge[-1], 40) + " " + scallops + " Z"
+    items.append(el(P(silhouette), fill=OUT, stroke=OUT, sw=6, join="round"))
     for i in range(n):
-        x0, x1 = edge[i][0], edge[i + 1][0]
-        pts = []
-        k = 10
-        for j in range(k + 1):
-            x = x0 + (x1 - x0) * j / k
-            # gores narrow towards the crown
-            xc = cx + (x - cx) * 0.18
-            pts.append((xc, top + 1.2 + abs(xc - cx) * 0.2))
-        gd = f"M{f(x0)},{base} " + " ".join(
-            f"L{f(cx + (x0 + (x1 - x0) * j / k - cx) * 1.0)},{f(dome_y(x0 + (x1 - x0) * j / k))}"
-            for j in range(k + 1))
-        gd += f" L{f(x1)},{base} Q{f((x0 + x1) / 2)},{base + 4} {f(x0)},{base} Z"
+        x0, x1 = edge[i], edge[i + 1]
+        gore = (f"M{f(x0)},{base} " + arc(x0, x1, 10)
+                + f" L{f(x1)},{base} Q{f((x0 + x1) / 2)},{base + 4} {f(x0)},{base} Z")
         col = "red" if i % 2 == 0 else "white"
-        items.append(el(P(gd), fill=d.tone(col, "v"), stroke=OUT, sw=1.0, sop=0.5))
+        items.append(el(P(gore), fill=d.tone(col, "v"), stroke=OUT, sw=1.0, sop=0.5))
     items.append(el(E(22, 9, 7, 2.4, t="rotate(-20 22 9)"), fill="#ffffff", fop=0.35))
     d.add(items)
     return d

@@ -3,8 +3,8 @@
 import math
 import random
 
-from svglib import (OUT, PAL, C, Doc, E, P, PG, R, blob_pts, el, f, g, smooth_path, sprite,
-                    star_pts, sticker)
+from svglib import (OUT, PAL, C, Doc, E, P, PG, R, blob_pts, el, f, smooth_path, sprite, star_pts,
+                    sticker)
 
 # ---------------------------------------------------------------- projectiles (point +x)
 
@@ -81,7 +81,8 @@ def _():
     parts = [
         (P("M11,0.8 L16,0.8 L23,5 L23,10 L16,14.2 L11,14.2 L14,7.5 Z"), d.tone("blue")),  # fins
         (P(f"M13,4 L33,4 Q42,4 43.5,{cy} Q42,11 33,11 L13,11 Z"), d.tone("white", "v")),
-        (P(f"M35,4.3 Q42,4.3 43.5,{cy} Q42,10.7 35,10.7 Z"), d.tone("blue", "v"), "no_outline line"),
+        (P(f"M35,4.3 Q42,4.3 43.5,{cy} Q42,10.7 35,10.7 Z"), d.tone("blue", "v"),
+         "no_outline line"),
         (R(21, 4.2, 3, 6.6), PAL["blue"][1], "no_outline"),
     ]
     items += sticker(parts, ow=1.8, inner=0.9)

@@ -3,11 +3,15 @@
 
 Run from anywhere: python3 tools/art/make_sprites.py [out dir]. The SVG files it writes are
 committed; this script is how they were made and how to change them consistently.
+To look at the result the way the game rasterises it:
+    hw_svgsheet assets/sprites sheet.png 0.8     (world sprites, 80 px per world unit)
+    hw_svgsheet assets/sprites ui.png 1 ui_      (interface art at reference pixels)
 """
 
 import os
 import sys
 
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import chars  # noqa: E402,F401  (each module registers its sprites)

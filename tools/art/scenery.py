@@ -3,7 +3,8 @@
 import math
 import random
 
-from svglib import OUT, PAL, C, Doc, E, P, PG, R, el, f, g, smooth_path, sprite, sticker
+from svglib import (OUT, PAL, C, Doc, E, P, PG, R, el, f, g, merged, smooth_path, sprite,
+                    sticker, to_d)
 
 # ---------------------------------------------------------------- sky and ground
 
@@ -11,13 +12,11 @@ from svglib import OUT, PAL, C, Doc, E, P, PG, R, el, f, g, smooth_path, sprite,
 def cloud(x, y, s):
     """A soft flat cloud: a few puffs over a flat base, lit from above."""
     puffs = [(-28, 2, 14), (-10, -8, 19), (12, -4, 16), (28, 4, 11), (0, 6, 14)]
-    items = []
-    items.append(el(E(x + 2 * s, y + 14 * s, 42 * s, 7 * s), fill="#9cc6e6", fop=0.35))
-    for dx, dy, r in puffs:
-        items.append(el(C(x + dx * s, y + dy * s + 3 * s, r * s), fill="#d3e9f8"))
-    for dx, dy, r in puffs:
-        items.append(el(C(x + dx * s, y + dy * s, r * s), fill="#ffffff", fop=0.95))
-    items.append(el(E(x - 12 * s, y - 14 * s, 9 * s, 4 * s), fill="#ffffff"))
+    items = [el(E(x + 2 * s, y + 14 * s, 42 * s, 7 * s), fill="#9cc6e6", fop=0.35)]
+    items += merged([C(x + dx * s, y + dy * s + 3 * s, r * s) for dx, dy, r in puffs],
+                    fill="#d3e9f8")
+    items += merged([C(x + dx * s, y + dy * s, r * s) for dx, dy, r in puffs], fill="#ffffff",
+                    fop=0.95)
     return items
 
 
@@ -43,16 +42,16 @@ def _():
            (860, 334), (1020, 372)]
     near = [(-20, 418), (70, 392), (170, 410), (280, 384), (420, 414), (540, 396), (660, 418),
             (780, 388), (900, 410), (1020, 396)]
-    far_fill = d.lin([(0, "#a7d3d6"), (100, "#c4e4e6")], 0, 330, 0, base, user=True)
-    near_fill = d.lin([(0, "#86bfa8"), (100, "#a9d5c2")], 0, 384, 0, base, user=True)
+    far_fill = d.lin([(0, "#98cbcc"), (100, "#b8dfdf")], 0, 330, 0, base, user=True)
+    near_fill = d.lin([(0, "#74b294"), (100, "#97c9b0")], 0, 384, 0, base, user=True)
     d.add(el(P(hill_path(far, base)), fill=far_fill))
     d.add(el(P(smooth_path(far, closed=False)), stroke="#ffffff", sw=3, sop=0.35))
     d.add(el(P(hill_path(near, base)), fill=near_fill))
     d.add(el(P(smooth_path(near, closed=False)), stroke="#ffffff", sw=3, sop=0.3))
     # a few far trees on the near hills
-    for x, y, s in [(120, 404, 1.0), (140, 408, 0.8), (600, 404, 1.1), (830, 398, 0.9)]:
-        d.add(el(E(x, y - 12 * s, 8 * s, 13 * s), fill="#6fa98f"))
-        d.add(el(E(x - 2 * s, y - 16 * s, 4 * s, 6 * s), fill="#8cc4a8"))
+    trees = [(120, 404, 1.0), (140, 408, 0.8), (600, 404, 1.1), (830, 398, 0.9)]
+    d.add(merged([E(x, y - 12 * s, 8 * s, 13 * s) for x, y, s in trees], fill="#5f9c80"))
+    d.add(merged([E(x - 2 * s, y - 16 * s, 4 * s, 6 * s) for x, y, s in trees], fill="#86bea2"))
     return d
 
 
@@ -72,28 +71,30 @@ def _():
     d.add(el(P(" ".join(f"{'M' if i == 0 else 'L'}{f(x)},{f(y + 3)}" for i, (x, y) in
                         enumerate(wave))), stroke="#3f7a2a", sw=3, sop=0.6))
     # stones in the soil
+    stones = []
     for _ in range(11):
         x = rnd.uniform(20, 980)
         y = rnd.uniform(60, 125)
         rx = rnd.uniform(7, 15)
-        ry = rx * rnd.uniform(0.5, 0.7)
-        d.add(el(E(x, y + 2, rx, ry), fill="#2f5a20", fop=0.6))
-        d.add(el(E(x, y, rx, ry), fill="#8d9486", stroke="#3d4a36", sw=2))
-        d.add(el(E(x - rx * 0.3, y - ry * 0.35, rx * 0.45, ry * 0.3), fill="#b7bdb0"))
+        stones.append((x, y, rx, rx * rnd.uniform(0.5, 0.7)))
+    d.add(merged([E(x, y + 2, rx, ry) for x, y, rx, ry in stones], fill="#2f5a20", fop=0.6))
+    d.add(merged([E(x, y, rx, ry) for x, y, rx, ry in stones], fill="#8d9486", stroke="#3d4a36",
+                 sw=2))
+    d.add(merged([E(x - rx * 0.3, y - ry * 0.35, rx * 0.45, ry * 0.3) for x, y, rx, ry in stones],
+                 fill="#b7bdb0"))
     # darker soil flecks
-    for _ in range(26):
-        x = rnd.uniform(0, 1000)
-        y = rnd.uniform(45, 135)
-        d.add(el(E(x, y, rnd.uniform(2, 5), rnd.uniform(1.2, 2.5)), fill="#2f5a20", fop=0.5))
+    d.add(merged([E(rnd.uniform(0, 1000), rnd.uniform(45, 135), rnd.uniform(2, 5),
+                    rnd.uniform(1.2, 2.5)) for _ in range(26)], fill="#2f5a20", fop=0.5))
     # grass tufts along the top
+    tufts = []
     for _ in range(18):
         x = rnd.uniform(10, 990)
         y = rnd.uniform(20, 30)
-        blades = [(x - 6, y - 14), (x, y - 19), (x + 6, y - 13)]
         pts = []
-        for bx, by in blades:
+        for bx, by in [(x - 6, y - 14), (x, y - 19), (x + 6, y - 13)]:
             pts += [(bx - 3, y), (bx, by), (bx + 3, y)]
-        d.add(el(PG(pts), fill="#4f9a35", stroke="#3a7326", sw=1.2, join="round"))
+        tufts.append(PG(pts))
+    d.add(merged(tufts, fill="#4f9a35", stroke="#3a7326", sw=1.2, join="round"))
     return d
 
 
@@ -102,9 +103,9 @@ def _():
 WALL_W, WALL_H = 100, 260
 
 SHIELD_STYLES = {
-    # face tone, rim colour, emblem colour
-    "blue": ("blue", PAL["sand"][1], PAL["sand"][0]),
-    "sand": ("sand", PAL["blue"][2], PAL["blue"][1]),
+    # face tone, colour of the rim and the chevron
+    "blue": ("blue", PAL["sand"][1]),
+    "sand": ("sand", PAL["blue"][2]),
 }
 
 
@@ -112,7 +113,7 @@ def bearer(d, cx, top, w, h, style, dents=(), crack=False, no_hands=False):
     """One shield-bearer seen from the front: helmet and eyes over a tall shield.
 
     top is the shield's top edge; the head peeks over it."""
-    face, rim, emblem = SHIELD_STYLES[style]
+    face, rim = SHIELD_STYLES[style]
     x0 = cx - w / 2
     parts = [
         (R(x0 - 3, top - 4, w + 6, h * 0.7, 8), d.tone("blue")),  # shoulders behind the shield
@@ -122,29 +123,29 @@ def bearer(d, cx, top, w, h, style, dents=(), crack=False, no_hands=False):
         (R(x0, top, w, h, 7), d.tone(face, "h")),
     ]
     items = sticker(parts)
-    items.append(el(E(cx - 4, top - 6, 1.6, 2.1), fill=OUT))
-    items.append(el(E(cx + 4, top - 6, 1.6, 2.1), fill=OUT))
+    items += merged([E(cx - 4, top - 6, 1.6, 2.1), E(cx + 4, top - 6, 1.6, 2.1)], fill=OUT)
     items.append(el(E(cx - 4, top - 17, 4, 1.8), fill="#ffffff", fop=0.35))
-    # rim, emblem and boss
-    items.append(el(R(x0 + 4, top + 4, w - 8, h - 8, 4), stroke=rim, sw=3))
-    items.append(el(P(f"M{f(cx - w * 0.28)},{f(top + h * 0.42)} L{f(cx)},{f(top + h * 0.26)} "
-                      f"L{f(cx + w * 0.28)},{f(top + h * 0.42)}"), stroke=emblem, sw=4.5,
-                    cap="round", join="round"))
+    # rim and emblem in one stroke, then the boss
+    rim_d = to_d(R(x0 + 4, top + 4, w - 8, h - 8, 4))
+    items.append(el(P(rim_d + f" M{f(cx - w * 0.28)},{f(top + h * 0.42)} L{f(cx)},"
+                      f"{f(top + h * 0.26)} L{f(cx + w * 0.28)},{f(top + h * 0.42)}"), stroke=rim,
+                    sw=3.4, cap="round", join="round"))
     items.append(el(C(cx, top + h * 0.62, w * 0.13), fill=PAL["steel"][1], stroke=OUT, sw=1.6))
-    items.append(el(C(cx - w * 0.04, top + h * 0.6, w * 0.05), fill="#ffffff", fop=0.5))
-    for dx, dy in dents:
-        x, y = cx + dx * w, top + dy * h
-        items.append(el(E(x, y, 4.5, 3.4), fill=PAL[face][2], stroke=OUT, sw=1.2, sop=0.6))
-        items.append(el(P(f"M{f(x - 3)},{f(y + 2)} Q{f(x)},{f(y + 4)} {f(x + 3)},{f(y + 2)}"),
-                        stroke="#ffffff", sw=1.2, sop=0.5))
+    if not no_hands:
+        # hands gripping the rim's top corners
+        items += sticker([(E(cx - w * 0.42, top + 3, 3.2, 3.8), PAL["skin"][1]),
+                          (E(cx + w * 0.42, top + 3, 3.2, 3.8), PAL["skin"][1])], ow=2.4)
+    if dents:
+        spots = [(cx + dx * w, top + dy * h) for dx, dy in dents]
+        items += merged([E(x, y, 4.5, 3.4) for x, y in spots], fill=PAL[face][2], stroke=OUT,
+                        sw=1.2, sop=0.6)
+        items += merged([P(f"M{f(x - 3)},{f(y + 2)} Q{f(x)},{f(y + 4)} {f(x + 3)},{f(y + 2)}")
+                         for x, y in spots], stroke="#ffffff", sw=1.2, sop=0.5)
     if crack:
         items.append(el(P(f"M{f(cx + w * 0.1)},{f(top)} L{f(cx - w * 0.05)},{f(top + h * 0.25)} "
                           f"L{f(cx + w * 0.12)},{f(top + h * 0.45)} "
                           f"L{f(cx - w * 0.02)},{f(top + h * 0.7)}"), stroke=OUT, sw=2.2,
                         join="round", cap="round"))
-    if not no_hands:
-        items += sticker([(E(cx - w * 0.42, top + 3, 3.2, 3.8), d.tone("skin")),
-                          (E(cx + w * 0.42, top + 3, 3.2, 3.8), d.tone("skin"))], ow=2.4)
     return items
 
 
@@ -172,7 +173,7 @@ def fit_shift(corners, margin=3):
 
 def loose_shield(d, cx, cy, w, h, angle, style):
     """A shield lying or falling on its own, turned about its centre, kept inside the box."""
-    face, rim, emblem = SHIELD_STYLES[style]
+    face, rim = SHIELD_STYLES[style]
     hw, hh = w / 2 + 4, h / 2 + 4
     corners = [_rot(0, 0, angle, x, y) for x, y in [(-hw, -hh), (hw, -hh), (hw, hh), (-hw, hh)]]
     sx, sy = fit_shift([(cx + x, cy + y) for x, y in corners], margin=0)
@@ -268,8 +269,8 @@ def falling(d, offsets, front_first=False):
         dx, dy, ang = offsets[(r, c)]
         top, w, h = ROWS[r]
         px, py = COLS[c], top + h
-        box = [(px - w / 2 - 7, top - 24), (px + w / 2 + 7, top - 24), (px + w / 2 + 7, top + h + 4),
-               (px - w / 2 - 7, top + h + 4)]
+        x0, x1 = px - w / 2 - 7, px + w / 2 + 7
+        box = [(x0, top - 24), (x1, top - 24), (x1, top + h + 4), (x0, top + h + 4)]
         sx, sy = fit_shift([(x + dx, y + dy) for x, y in
                             (_rot(px, py, ang, bx, by) for bx, by in box)], margin=0)
         dx, dy = dx + sx, dy + sy

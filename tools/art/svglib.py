@@ -8,6 +8,7 @@ bare fractions).
 """
 
 import math
+import re
 
 OUT = "#1b1b2f"
 
@@ -99,6 +100,54 @@ def PL(pts, t=None):
 
 def L(x1, y1, x2, y2, t=None):
     return f'line {_attrs(x1=x1, y1=y1, x2=x2, y2=y2, transform=t)}'
+
+
+_ATTR = re.compile(r'([a-z0-9-]+)="([^"]*)"')
+
+
+def to_d(geom):
+    """Path data for one of the geometry strings above, or None if it carries a transform."""
+    tag, _, rest = geom.partition(" ")
+    a = dict(_ATTR.findall(rest))
+    if "transform" in a:
+        return None
+    n = lambda k: float(a.get(k, 0))  # noqa: E731
+    if tag == "path":
+        return a["d"]
+    if tag == "circle" or tag == "ellipse":
+        cx, cy = n("cx"), n("cy")
+        rx = n("r") if tag == "circle" else n("rx")
+        ry = n("r") if tag == "circle" else n("ry")
+        return (f"M{f(cx - rx)},{f(cy)} A{f(rx)},{f(ry)} 0 1 0 {f(cx + rx)},{f(cy)} "
+                f"A{f(rx)},{f(ry)} 0 1 0 {f(cx - rx)},{f(cy)} Z")
+    if tag == "rect":
+        x, y, w, h = n("x"), n("y"), n("width"), n("height")
+        r = min(n("rx"), w / 2, h / 2)
+        if r <= 0:
+            return f"M{f(x)},{f(y)} H{f(x + w)} V{f(y + h)} H{f(x)} Z"
+        return (f"M{f(x + r)},{f(y)} H{f(x + w - r)} A{f(r)},{f(r)} 0 0 1 {f(x + w)},{f(y + r)} "
+                f"V{f(y + h - r)} A{f(r)},{f(r)} 0 0 1 {f(x + w - r)},{f(y + h)} H{f(x + r)} "
+                f"A{f(r)},{f(r)} 0 0 1 {f(x)},{f(y + h - r)} V{f(y + r)} "
+                f"A{f(r)},{f(r)} 0 0 1 {f(x + r)},{f(y)} Z")
+    if tag in ("polygon", "polyline"):
+        pts = a["points"].split()
+        return "M" + " L".join(pts) + (" Z" if tag == "polygon" else "")
+    if tag == "line":
+        return f"M{a['x1']},{a['y1']} L{a['x2']},{a['y2']}"
+    return None
+
+
+def merged(geoms, **style):
+    """Many shapes of one style as a single path element (fewer, smaller shapes per file)."""
+    ds, rest = [], []
+    for gm in geoms:
+        d = to_d(gm)
+        if d is None:
+            rest.append(el(gm, **style))
+        else:
+            ds.append(d)
+    out = [el(P(" ".join(ds)), **style)] if ds else []
+    return out + rest
 
 
 def el(geom, fill="none", stroke=None, sw=None, op=None, fop=None, sop=None, cap=None, join=None,
@@ -249,12 +298,13 @@ def sticker(parts, ow=4.0, inner=1.6, out=OUT):
         geom, fill = p[0], p[1]
         flags = p[2] if len(p) > 2 else ""
         if "no_outline" not in flags:
-            back.append(el(geom, fill=out, stroke=out, sw=2 * ow, join="round", cap="round"))
+            back.append(geom)
         if "no_inner" in flags or "no_outline" in flags and "line" not in flags:
             front.append(el(geom, fill=fill))
         else:
             front.append(el(geom, fill=fill, stroke=out, sw=inner, join="round", sop=0.55))
-    return back + front
+    # the outline pass is one path: overlaps inside it do not matter, the fills cover them
+    return merged(back, fill=out, stroke=out, sw=2 * ow, join="round", cap="round") + front
 
 
 def stroke_sticker(geom, colour, w, ow=4.0, out=OUT, cap="round", op=None):

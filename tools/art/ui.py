@@ -4,9 +4,10 @@ medals, shop pictures, tutorial pictures, the test-ad art and the app icon."""
 import math
 import random
 
-from svglib import (OUT, PAL, SPRITES, YELLOW, C, Doc, E, L, P, PG, PL, R, el, f, g, sprite,
-                    star_pts, sticker)
 from effects import coin_items
+from scenery import bearer
+from svglib import (OUT, PAL, SPRITES, C, Doc, E, L, P, PG, PL, R, el, f, g, merged, sprite,
+                    star_pts, sticker)
 
 NAVY = "#1f2a44"
 NAVY_EDGE = "#10172a"
@@ -136,9 +137,10 @@ def heart_path(cx, cy, s):
 
 def shield_path(cx, top, w, h):
     x0, x1 = cx - w / 2, cx + w / 2
-    return (f"M{f(cx)},{f(top)} Q{f(cx + w * 0.3)},{f(top + h * 0.1)} {f(x1)},{f(top + h * 0.08)} "
-            f"L{f(x1)},{f(top + h * 0.45)} Q{f(x1)},{f(top + h * 0.82)} {f(cx)},{f(top + h)} "
-            f"Q{f(x0)},{f(top + h * 0.82)} {f(x0)},{f(top + h * 0.45)} L{f(x0)},{f(top + h * 0.08)} "
+    y1, y2, y3 = top + h * 0.08, top + h * 0.45, top + h * 0.82
+    return (f"M{f(cx)},{f(top)} Q{f(cx + w * 0.3)},{f(top + h * 0.1)} {f(x1)},{f(y1)} "
+            f"L{f(x1)},{f(y2)} Q{f(x1)},{f(y3)} {f(cx)},{f(top + h)} "
+            f"Q{f(x0)},{f(y3)} {f(x0)},{f(y2)} L{f(x0)},{f(y1)} "
             f"Q{f(cx - w * 0.3)},{f(top + h * 0.1)} {f(cx)},{f(top)} Z")
 
 
@@ -240,10 +242,11 @@ def missile_icon(d, cx, cy, s, angle, grey=False):
     items = []
     other = SPRITES["rocket_human"]()
     if grey:
-        return [g([el(P("M-18,-4 L10,-4 Q19,-4 21,0 Q19,4 10,4 L-18,4 Z"), fill="#8a909c",
-                      stroke=OUT, sw=2.5),
-                   el(P("M-20,-10 L-13,-10 L-8,-4 L-8,4 L-13,10 L-20,10 L-16,0 Z"),
-                      fill="#6c727e", stroke=OUT, sw=2.2)],
+        return [g([el(P("M-21,-11 L-13,-11 L-5,-3 L-5,3 L-13,11 L-21,11 L-17,0 Z"),
+                      fill="#80869a", stroke=OUT, sw=2.2, join="round"),
+                   el(P("M-17,-4.2 L9,-4.2 Q19,-4.2 21,0 Q19,4.2 9,4.2 L-17,4.2 Z"),
+                      fill="#9aa0ab", stroke=OUT, sw=2.4, join="round"),
+                   el(P("M-9,-4.2 L-9,4.2 M10,-4 L10,4"), stroke="#6c727e", sw=2.2)],
                   t=f"translate({f(cx)} {f(cy)}) rotate({f(angle)}) scale({f(s)})")]
     d.embed(other, t=f"translate({f(cx)} {f(cy)}) rotate({f(angle)}) scale({f(s)}) "
                      "translate(-22.5 -7.5)")
@@ -262,7 +265,7 @@ def _():
 def _():
     d = Doc(84, 84)
     d.add(power_button(d, True))
-    d.add(missile_icon(d, 40, 40, 1.2, 40, grey=True))
+    d.add(missile_icon(d, 40, 40, 1.3, 40, grey=True))
     d.add(padlock(d, 53, 52, 0.9, "steel"))
     return d
 
@@ -640,11 +643,31 @@ def tut_border(d):
 
 
 def mini_wall(d, gunner=True, arm_angle=-8, fire=False):
+    """The wall drawn small and plain: at this size its people are shields and helmets."""
     s = 0.3
-    place(d, "wall_intact", 12, GROUND_Y - 260 * s, s)
+    x0, top = 12, GROUND_Y - 260 * s
+    shields = {"blue": [], "sand": []}
+    chevrons = {"blue": [], "sand": []}
+    helmets = []
+    for r in range(3):
+        for c in range(2):
+            cx = x0 + 8 + c * 14
+            y = top + 8 + r * 26
+            kind = "blue" if (r + c) % 2 == 0 else "sand"
+            shields[kind].append(R(cx - 7, y, 14, 18, 2.5))
+            chevrons[kind].append(P(f"M{f(cx - 4)},{f(y + 8)} L{f(cx)},{f(y + 5)} "
+                                    f"L{f(cx + 4)},{f(y + 8)}"))
+            helmets.append(P(f"M{f(cx - 4.5)},{f(y)} A4.5,4.5 0 0 1 {f(cx + 4.5)},{f(y)} Z"))
+    d.add(merged(sum(shields.values(), []) + helmets, fill=OUT, stroke=OUT, sw=3, join="round"))
+    d.add(merged(shields["blue"], fill=PAL["blue"][1]))
+    d.add(merged(shields["sand"], fill=PAL["sand"][1]))
+    d.add(merged(helmets, fill=PAL["helm"][1]))
+    d.add(merged(chevrons["blue"], stroke=PAL["sand"][1], sw=1.6, cap="round", join="round"))
+    d.add(merged(chevrons["sand"], stroke=PAL["blue"][1], sw=1.6, cap="round", join="round"))
     if gunner:
-        place(d, "gunner_body", 27, GROUND_Y - 260 * s - 4, s, pivot=(30, 80))
-        place(d, "gunner_arm_fire" if fire else "gunner_arm", 27, GROUND_Y - 260 * s - 15, s,
+        feet = top + 10
+        place(d, "gunner_body", 27, feet, s, pivot=(30, 80))
+        place(d, "gunner_arm_fire" if fire else "gunner_arm", 27, feet - 42 * s, s,
               angle=arm_angle, pivot=(0, 11))
 
 
@@ -687,9 +710,9 @@ def _():
     mini_wall(d, arm_angle=-4, fire=True)
     enemy_at(d, "enemy_rifleman", 170, arm="enemy_rifleman_arm", arm_pivot=(45, 7),
              arm_at=(30, 40))
-    d.add(dots([(52 + i * 11, 30 + i * 3.2) for i in range(10)]))
+    d.add(dots([(52 + i * 11, 46 + i * 3.6) for i in range(10)]))
     place(d, "crosshair", 170, 86, 0.7, pivot=(25, 25))
-    hand_at(d, 178, 96)
+    hand_at(d, 186, 102, 0.55)
     d.add(tut_border(d))
     return d
 
@@ -787,7 +810,7 @@ def _():
     d = Doc(TW, TH)
     d.add(tut_frame(d))
     mini_wall(d, arm_angle=-35)
-    path = arc_pts((44, 20), (150, 94), 34, 12)
+    path = arc_pts((44, 36), (150, 94), 34, 12)
     d.add(dots(path[1:-2], r=1.5))
     place(d, "grenade", path[7][0], path[7][1], 0.55, angle=30, pivot=(12, 13))
     enemy_at(d, "enemy_rifleman", 136)
@@ -867,7 +890,6 @@ def _():
     d.add(el(C(13, 13, 6.5), fill="#fff7d6"))
     d.add(el(C(13, 13, 9.5), fill="#ffffff", fop=0.3))
     # the gunner stands behind two big shield-bearers, rifle out to the right
-    from scenery import bearer
     place(d, "gunner_body", 31, 35, 0.36, pivot=(30, 80))
     place(d, "gunner_arm_fire", 31, 35 - 37 * 0.36, 0.36, angle=-8, pivot=(0, 11))
     d.add(g(bearer(d, 38, 62, 44, 50, "blue") + bearer(d, 90, 62, 44, 50, "sand"),

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -63,6 +64,7 @@ std::optional<Size> ViewBoxSize(const std::string& text) {
 }
 
 SDL_Surface* Rasterise(const std::string& text, const Size& size, double scale) {
+    if (text.size() > static_cast<size_t>(std::numeric_limits<int>::max())) return nullptr;
     const int w = std::max(1, static_cast<int>(std::lround(size.w * scale)));
     const int h = std::max(1, static_cast<int>(std::lround(size.h * scale)));
     SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
