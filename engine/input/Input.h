@@ -1,0 +1,76 @@
+// Mouse and touch as one pointer, in reference pixels (800 x 480, origin
+// bottom-left). Events are queued as they arrive and handed to the UI at the
+// start of the frame (frame step 1), so every frame sees the same order.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/base/Math.h"
+#include "engine/scene/FrameSystem.h"
+
+namespace hw {
+
+class Renderer;
+class World;
+
+class Input : public FrameSystem {
+  public:
+    // Registers itself: world.Set<Input>(this) and a frame system of the world.
+    explicit Input(World& world);
+    ~Input() override;
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+
+    // Mouse buttons, mouse motion, touch fingers. SDL's mouse events made from
+    // touches, and touch events made from the mouse, are ignored, so one press
+    // never counts twice; a second finger is ignored while the first is down.
+    // r maps window coordinates to the reference screen (nullptr: the window
+    // is the 800 x 480 reference screen itself).
+    void HandleSdlEvent(const SDL_Event& e, const Renderer* r);
+
+    // Injection, for tests and the autoplayer: the same queue as real events.
+    void PointerDown(Vec2 ref);
+    void PointerMove(Vec2 ref);
+    void PointerUp(Vec2 ref);
+
+    bool Pressed() const { return pressed_ && !blocked_; }
+    // The latest pointer position (while pressed: where the finger is now).
+    Vec2 Position() const { return position_; }
+    bool PressedThisFrame() const { return pressedThisFrame_; }
+    bool ReleasedThisFrame() const { return releasedThisFrame_; }
+
+    // A full-screen ad covers the game: the scene gets no input. A press held
+    // when the block starts ends at the next frame as a cancel (pointer areas
+    // see their release, buttons no click).
+    void SetBlocked(bool blocked);
+    bool Blocked() const { return blocked_; }
+
+    void BeginFrame(World& world) override;
+
+  private:
+    enum class Kind : uint8_t { Down, Move, Up };
+    struct Event {
+        Kind kind;
+        Vec2 pos;
+    };
+    void Queue(Kind kind, Vec2 pos);
+    Vec2 MapWindow(Vec2 windowPx, const Renderer* r) const;
+    Vec2 MapTouch(float nx, float ny, const Renderer* r) const;
+
+    World& world_;
+    std::vector<Event> queue_;
+    std::vector<Event> dispatching_;
+    bool pressed_ = false;
+    bool pressedThisFrame_ = false;
+    bool releasedThisFrame_ = false;
+    bool blocked_ = false;
+    Vec2 position_{};
+    // Which device holds the pointer among the SDL events seen so far.
+    enum class Holder : uint8_t { None, Mouse, Finger } holder_ = Holder::None;
+    SDL_FingerID finger_ = 0;
+};
+
+}  // namespace hw

@@ -1,0 +1,57 @@
+#include "engine/ui/FontCache.h"
+
+#include <memory>
+
+#include "engine/data/AssetStore.h"
+#include "engine/scene/World.h"
+
+namespace hw {
+
+namespace {
+std::string FontFile(World& world, const char* name) {
+    if (auto p = world.Assets().Resolve(std::string("fonts/") + name)) return p->string();
+    return std::string("/usr/share/fonts/truetype/dejavu/") + name;
+}
+}  // namespace
+
+FontCache& FontCache::Of(World& world) {
+    if (auto* c = world.Assets().Find<FontCache>("fonts")) return *c;
+    return *world.Assets().Put<FontCache>(
+        "fonts", std::make_unique<FontCache>(FontFile(world, "DejaVuSans.ttf"),
+                                             FontFile(world, "DejaVuSans-Bold.ttf")));
+}
+
+FontCache::FontCache(std::string regularFile, std::string boldFile)
+    : files_{std::move(regularFile), std::move(boldFile)} {}
+
+FontCache::~FontCache() {
+    for (Entry& e : fonts_) TTF_CloseFont(e.font);
+    if (ttfStarted_) TTF_Quit();
+}
+
+TTF_Font* FontCache::Get(Log& log, bool bold, int pixelSize, int outline) {
+    for (const Entry& e : fonts_)
+        if (e.bold == bold && e.pixelSize == pixelSize && e.outline == outline) return e.font;
+    int which = bold ? 1 : 0;
+    if (failed_[which] || ttfFailed_) return nullptr;
+    if (!ttfStarted_) {
+        if (TTF_Init() != 0) {
+            ttfFailed_ = true;
+            log.Error(std::string("cannot start the font library: ") + TTF_GetError());
+            return nullptr;
+        }
+        ttfStarted_ = true;
+    }
+    TTF_Font* font = TTF_OpenFont(files_[which].c_str(), pixelSize);
+    if (!font) {
+        // One line per missing file: labels keep asking every frame.
+        failed_[which] = true;
+        log.Error("cannot open font " + files_[which] + ": " + TTF_GetError());
+        return nullptr;
+    }
+    if (outline > 0) TTF_SetFontOutline(font, outline);
+    fonts_.push_back({bold, pixelSize, outline, font});
+    return font;
+}
+
+}  // namespace hw

@@ -1,0 +1,42 @@
+// The fonts labels are drawn with: opened once per file, pixel size and outline
+// width, shared by every label of the process that uses the same asset store.
+#pragma once
+
+#include <SDL2/SDL_ttf.h>
+
+#include <string>
+#include <vector>
+
+namespace hw {
+
+class Log;
+class World;
+
+class FontCache {
+  public:
+    // The cache of the world's asset store, with the game's fonts (assets/fonts/,
+    // else the system's DejaVu Sans).
+    static FontCache& Of(World& world);
+    FontCache(std::string regularFile, std::string boldFile);
+    ~FontCache();
+    FontCache(const FontCache&) = delete;
+    FontCache& operator=(const FontCache&) = delete;
+
+    // nullptr when the font file cannot be opened; that is logged once per file.
+    TTF_Font* Get(Log& log, bool bold, int pixelSize, int outline);
+
+  private:
+    struct Entry {
+        bool bold;
+        int pixelSize;
+        int outline;
+        TTF_Font* font;
+    };
+    std::string files_[2];
+    bool failed_[2] = {false, false};
+    bool ttfStarted_ = false;
+    bool ttfFailed_ = false;
+    std::vector<Entry> fonts_;
+};
+
+}  // namespace hw

@@ -1,0 +1,97 @@
+// A text on the canvas. Drawn with SDL_ttf at the real output pixel size so it
+// stays sharp; the rendered texture is kept until the text, its colour or the
+// output scale changes. "\n" starts a new line ("SCORE\n250").
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "engine/base/Math.h"
+#include "engine/ui/UiElement.h"
+
+namespace hw {
+
+template <class E>
+struct EnumNames;
+
+class Label : public UiElement {
+  public:
+    static constexpr const char* kTypeName = "Label";
+    enum class Align { Left, Center, Right };
+    enum class VAlign { Top, Middle, Bottom };
+
+    void Describe(Fields& f) override;
+    void OnRemove() override;
+
+    // Does nothing for the same text; never allocates when the new text fits
+    // the capacity the label already has (number texts change every hit).
+    void SetText(std::string_view text);
+    const std::string& Text() const { return text_; }
+    // Changes on every SetText that changed the text.
+    uint32_t TextVersion() const { return textVersion_; }
+
+    Color GetColor() const { return color_; }
+    void SetColor(Color c) { color_ = c; }
+    float FontSize() const { return fontSize_; }
+    void SetFontSize(float px) { fontSize_ = px; }
+    Align GetAlign() const { return align_; }
+    void SetAlign(Align a) { align_ = a; }
+    VAlign GetVAlign() const { return valign_; }
+    void SetVAlign(VAlign a) { valign_ = a; }
+
+    void Draw(Renderer& r, UiSystem& ui) override;
+    void ReleaseRenderResources(UiSystem& ui) override;
+    // The texture drawn last, for tests: nullptr before the first draw or without a font.
+    SDL_Texture* Texture() const { return texture_; }
+
+  private:
+    struct Built {
+        uint32_t version = 0;
+        uint8_t r = 0, g = 0, b = 0;
+        int pixelSize = 0, outline = 0, shadowX = 0, shadowY = 0;
+        bool bold = true;
+        Align align = Align::Center;
+        friend bool operator==(const Built&, const Built&) = default;
+    };
+    bool Build(Renderer& r, const Built& key);
+
+    std::string text_;
+    uint32_t textVersion_ = 1;
+    float fontSize_ = 24;
+    Color color_{1, 1, 1, 1};
+    Align align_ = Align::Center;
+    VAlign valign_ = VAlign::Middle;
+    bool bold_ = true;
+    float outline_ = 0;
+    Vec2 shadow_{};
+    Color outlineColor_{0.08f, 0.1f, 0.17f, 1};
+    Color shadowColor_{0, 0, 0, 0.5f};
+
+    SDL_Texture* texture_ = nullptr;
+    int textureGeneration_ = -1;
+    Built built_;
+    bool builtOnce_ = false;
+    // Where the text itself sits in the texture (the shadow pads it), in pixels.
+    int contentX_ = 0, contentY_ = 0, contentW_ = 0, contentH_ = 0;
+};
+
+template <>
+struct EnumNames<Label::Align> {
+    static constexpr std::pair<const char*, Label::Align> values[] = {
+        {"left", Label::Align::Left},
+        {"center", Label::Align::Center},
+        {"right", Label::Align::Right}};
+};
+template <>
+struct EnumNames<Label::VAlign> {
+    static constexpr std::pair<const char*, Label::VAlign> values[] = {
+        {"top", Label::VAlign::Top},
+        {"middle", Label::VAlign::Middle},
+        {"bottom", Label::VAlign::Bottom}};
+};
+
+}  // namespace hw

@@ -1,0 +1,38 @@
+// A region that reports press and release: the play field calls "onPress" when
+// the pointer goes down inside it and "onRelease" when that pointer goes up,
+// wherever it is by then.
+#pragma once
+
+#include <string>
+
+#include "engine/ui/OpBinding.h"
+#include "engine/ui/UiElement.h"
+
+namespace hw {
+
+class PointerArea : public UiElement {
+  public:
+    static constexpr const char* kTypeName = "PointerArea";
+
+    void Describe(Fields& f) override;
+
+    // From code: target nullptr is the area's own entity; an empty name calls nothing.
+    void SetOperations(Entity* target, std::string onPress, std::string onRelease);
+    const OpBinding& PressBinding() const { return press_; }
+    const OpBinding& ReleaseBinding() const { return release_; }
+    bool Held() const { return held_; }
+
+    bool CatchesPointer() const override { return true; }
+    bool KeepsPressWhenDisabled() const override { return true; }
+    void PointerDown(Vec2 p) override;
+    void PointerUp(Vec2 p) override;
+    void PointerCancel() override;
+
+  private:
+    std::string targetPath_ = ".";
+    OpBinding press_;
+    OpBinding release_;
+    bool held_ = false;
+};
+
+}  // namespace hw

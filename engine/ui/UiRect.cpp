@@ -1,0 +1,51 @@
+#include "engine/ui/UiRect.h"
+
+#include "engine/data/Fields.h"
+#include "engine/scene/Entity.h"
+#include "engine/ui/Canvas.h"
+
+namespace hw {
+
+void UiRect::Describe(Fields& f) {
+    f("anchor", anchor_);
+    f("pivot", pivot_);
+    f("position", position_);
+    f("size", size_);
+}
+
+Rect UiRect::ReferenceScreen() {
+    return {0, 0, 800, 480};
+}
+
+UiPlacement UiRect::Place(const Entity& e) {
+    if (const UiRect* r = e.GetComponent<UiRect>()) return r->Placement();
+    if (e.GetComponent<Canvas>() || !e.Parent()) return {ReferenceScreen(), {1, 1}};
+    return Place(*e.Parent());
+}
+
+UiPlacement UiRect::Placement() const {
+    const Entity& e = GetEntity();
+    UiPlacement parent = e.Parent() && !e.GetComponent<Canvas>()
+                             ? Place(*e.Parent())
+                             : UiPlacement{ReferenceScreen(), {1, 1}};
+    Vec3 own = e.GetTransform().LocalScale();
+    Vec2 scale{parent.scale.x * own.x, parent.scale.y * own.y};
+    // The offset is scaled by the parents only: a pressed button shrinks about
+    // its own pivot, and its children shrink about that same point.
+    const Rect& p = parent.rect;
+    float px = p.x + anchor_.x * p.w + position_.x * parent.scale.x;
+    float py = p.y + anchor_.y * p.h + position_.y * parent.scale.y;
+    float w = size_.x * scale.x, h = size_.y * scale.y;
+    Rect r{px - pivot_.x * w, py - pivot_.y * h, w, h};
+    if (r.w < 0) {
+        r.x += r.w;
+        r.w = -r.w;
+    }
+    if (r.h < 0) {
+        r.y += r.h;
+        r.h = -r.h;
+    }
+    return {r, scale};
+}
+
+}  // namespace hw

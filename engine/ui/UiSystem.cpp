@@ -1,0 +1,156 @@
+#include "engine/ui/UiSystem.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "engine/data/AssetStore.h"
+#include "engine/scene/World.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UiElement.h"
+
+namespace hw {
+
+UiSystem& UiSystem::Of(World& world) {
+    if (auto* ui = world.Get<UiSystem>()) return *ui;
+    // The world holds services by plain pointer; the asset store outlives the
+    // world, so it owns the UI system and every element can still unregister
+    // while the world tears its scene down.
+    char key[64];
+    std::snprintf(key, sizeof key, "UiSystem@%p", static_cast<void*>(&world));
+    UiSystem* ui = world.Assets().Put<UiSystem>(key, std::make_unique<UiSystem>(world));
+    world.Set<UiSystem>(ui);
+    if (auto* r = world.Get<Renderer>()) ui->AttachRenderer(*r);
+    return *ui;
+}
+
+UiSystem::UiSystem(World& world) : world_(world) {
+    elements_.reserve(64);
+    order_.reserve(64);
+}
+
+// Touches neither the world nor the renderer: both may be gone by now.
+UiSystem::~UiSystem() = default;
+
+void UiSystem::AttachRenderer(Renderer& r) {
+    // A renderer made at the address of a dead one is a new renderer: every
+    // texture made so far belongs to the old one and is never used again.
+    if (renderer_ == &r) r.RemoveOverlay(this);
+    renderer_ = &r;
+    ++generation_;
+    garbage_.clear();
+    r.AddOverlay(this);
+}
+
+void UiSystem::DetachRenderer() {
+    if (!renderer_) return;
+    for (SDL_Texture* t : garbage_) SDL_DestroyTexture(t);
+    garbage_.clear();
+    for (UiElement* e : elements_) e->ReleaseRenderResources(*this);
+    renderer_->RemoveOverlay(this);
+    renderer_ = nullptr;
+    ++generation_;
+}
+
+void UiSystem::DrawOverlay(Renderer& r) {
+    if (&r != renderer_) {
+        renderer_ = &r;
+        ++generation_;
+        garbage_.clear();
+    }
+    for (SDL_Texture* t : garbage_) SDL_DestroyTexture(t);
+    garbage_.clear();
+    for (UiElement* e : DrawOrder()) e->Draw(r, *this);
+}
+
+void UiSystem::DiscardTexture(SDL_Texture* t, int generation) {
+    if (t && generation == generation_ && renderer_) garbage_.push_back(t);
+}
+
+void UiSystem::Add(UiElement* e) {
+    if (std::find(elements_.begin(), elements_.end(), e) == elements_.end()) elements_.push_back(e);
+    orderDirty_ = true;
+}
+
+void UiSystem::Remove(UiElement* e) {
+    auto it = std::find(elements_.begin(), elements_.end(), e);
+    if (it != elements_.end()) elements_.erase(it);
+    orderDirty_ = true;
+    if (pressed_ == e && !e->KeepsPressWhenDisabled()) {
+        pressed_ = nullptr;
+        e->PointerCancel();
+    }
+}
+
+void UiSystem::Forget(UiElement* e) {
+    auto it = std::find(elements_.begin(), elements_.end(), e);
+    if (it != elements_.end()) elements_.erase(it);
+    orderDirty_ = true;
+    if (pressed_ == e) pressed_ = nullptr;
+}
+
+const std::vector<UiElement*>& UiSystem::DrawOrder() {
+    if (orderDirty_) RebuildOrder();
+    return order_;
+}
+
+void UiSystem::RebuildOrder() {
+    orderDirty_ = false;
+    roots_.clear();
+    for (UiElement* e : elements_) {
+        Entity* r = &e->GetEntity();
+        while (r->Parent()) r = r->Parent();
+        if (std::find(roots_.begin(), roots_.end(), r) == roots_.end()) roots_.push_back(r);
+    }
+    // Trees of equal canvas order keep the order of the scene file.
+    sortedRoots_.clear();
+    for (const auto& e : world_.Entities())
+        if (!e->Parent() && std::find(roots_.begin(), roots_.end(), e.get()) != roots_.end())
+            sortedRoots_.push_back(e.get());
+    std::stable_sort(sortedRoots_.begin(), sortedRoots_.end(), [](Entity* a, Entity* b) {
+        const Canvas* ca = a->GetComponent<Canvas>();
+        const Canvas* cb = b->GetComponent<Canvas>();
+        return (ca ? ca->Order() : 0) < (cb ? cb->Order() : 0);
+    });
+    order_.clear();
+    for (Entity* r : sortedRoots_) Visit(r);
+}
+
+void UiSystem::Visit(Entity* e) {
+    if (!e->ActiveInHierarchy()) return;
+    for (const auto& c : e->Components())
+        if (auto* u = dynamic_cast<UiElement*>(c.get()); u && u->IsEnabledInScene())
+            order_.push_back(u);
+    for (Entity* child : e->Children()) Visit(child);
+}
+
+UiElement* UiSystem::HitTest(Vec2 p) {
+    const std::vector<UiElement*>& order = DrawOrder();
+    for (std::size_t i = order.size(); i-- > 0;) {
+        UiElement* e = order[i];
+        if (e->CatchesPointer() && RectContains(e->ScreenRect(), p)) return e;
+    }
+    return nullptr;
+}
+
+void UiSystem::PointerDown(Vec2 p) {
+    if (pressed_) return;
+    UiElement* hit = HitTest(p);
+    if (!hit) return;
+    pressed_ = hit;
+    hit->PointerDown(p);
+}
+
+void UiSystem::PointerUp(Vec2 p) {
+    UiElement* e = pressed_;
+    pressed_ = nullptr;
+    if (e) e->PointerUp(p);
+}
+
+void UiSystem::PointerCancel() {
+    UiElement* e = pressed_;
+    pressed_ = nullptr;
+    if (e) e->PointerCancel();
+}
+
+}  // namespace hw

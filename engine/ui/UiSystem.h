@@ -1,0 +1,82 @@
+// The canvas of one world: keeps the UI elements of active entities, draws them
+// in tree order (parents before children, canvases by their order) as the
+// renderer's overlay at layer 100, and finds the element under the pointer.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <vector>
+
+#include "engine/base/Math.h"
+#include "engine/render/Renderer.h"
+
+namespace hw {
+
+class Entity;
+class UiElement;
+class World;
+
+class UiSystem : public OverlayDrawer {
+  public:
+    static constexpr int kOverlayLayer = 100;
+
+    // The world's UI system, made on first use (UI elements call it when they
+    // become active). It lives as long as the world's asset store and registers
+    // as an overlay with the world's renderer, if there is one yet.
+    static UiSystem& Of(World& world);
+    explicit UiSystem(World& world);
+    ~UiSystem() override;
+    UiSystem(const UiSystem&) = delete;
+    UiSystem& operator=(const UiSystem&) = delete;
+
+    // For a renderer made after the UI: draws the UI over it from now on.
+    // Textures made for an earlier renderer are forgotten, never touched again.
+    void AttachRenderer(Renderer& r);
+    // Before the attached renderer goes away while the world lives on.
+    void DetachRenderer();
+    Renderer* AttachedRenderer() const { return renderer_; }
+
+    int OverlayLayer() const override { return kOverlayLayer; }
+    void DrawOverlay(Renderer& r) override;
+
+    // --- Elements (called by UiElement).
+    void Add(UiElement* e);
+    void Remove(UiElement* e);
+    void Forget(UiElement* e);
+    // The tree changed shape in a way no element saw (a UI entity moved to another parent).
+    void InvalidateOrder() { orderDirty_ = true; }
+    // Elements of active entities in drawing order; the last one is on top.
+    const std::vector<UiElement*>& DrawOrder();
+    std::size_t ElementCount() const { return elements_.size(); }
+
+    // --- The pointer (called by Input in frame step 1, in reference pixels).
+    // The topmost element catching the pointer under p, or nullptr.
+    UiElement* HitTest(Vec2 p);
+    void PointerDown(Vec2 p);
+    void PointerUp(Vec2 p);
+    void PointerCancel();
+    UiElement* PressedElement() const { return pressed_; }
+
+    // --- Textures the elements make themselves (label text). Each belongs to a
+    // renderer generation; a texture of an older generation died with its renderer.
+    int RendererGeneration() const { return generation_; }
+    // Frees the texture at the next draw, if its renderer is still the one drawing.
+    void DiscardTexture(SDL_Texture* t, int generation);
+
+  private:
+    void RebuildOrder();
+    void Visit(Entity* e);
+
+    World& world_;
+    Renderer* renderer_ = nullptr;
+    int generation_ = 0;
+    std::vector<UiElement*> elements_;
+    std::vector<UiElement*> order_;
+    std::vector<Entity*> roots_;
+    std::vector<Entity*> sortedRoots_;
+    std::vector<SDL_Texture*> garbage_;
+    UiElement* pressed_ = nullptr;
+    bool orderDirty_ = true;
+};
+
+}  // namespace hw
