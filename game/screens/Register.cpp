@@ -1,6 +1,7 @@
 #include "engine/scene/Registry.h"
 #include "game/Registry.h"
+#include "game/screens/UIManager.h"
 
 namespace game {
-void RegisterScreenBehaviours() {}
+void RegisterScreenBehaviours() { hw::Registry::Global().AddBehaviour<UIManager>("UIManager"); }
 }  // namespace game

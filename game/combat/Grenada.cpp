@@ -1,0 +1,61 @@
+#include "game/combat/Grenada.h"
+
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "game/core/Constants.h"
+
+namespace game {
+
+void Grenada::Describe(Fields& f) {
+    f("rg2D", rg2D, Required());
+    f("horizontalForce", horizontalForce, Range(-100, 100));
+    f("verticalForce", verticalForce, Range(-100, 100));
+    f("damage", damage, Range(0, 100000));
+}
+
+void Grenada::OnActivated() {
+    // The engine steps physics before the first-frame hooks, so the launch point is
+    // taken here, before the first impulse has moved the grenade.
+    if (originalPos == kNoLaunchPoint) originalPos = GetEntity().GetTransform().Position();
+    GetEntity().GetTransform().SetPosition(originalPos);
+    currentBounce = 0;
+    if (!rg2D) return;
+    // Added to whatever motion the body still has from the last throw.
+    rg2D->AddImpulse({horizontalForce, verticalForce});
+    rg2D->AddAngularImpulse(-0.2f);
+}
+
+void Grenada::OnFirstFrame() {
+    eventManager = &EventManager::Instance();
+    CheckUpgrade();
+}
+
+void Grenada::CheckUpgrade() {
+    const int level = GetWorld().Prefs().GetInt(Constants::GRENADE_UPGRADE, 0);
+    if (level >= 2 && level <= 4)
+        bounceNumber = 2;
+    else if (level == 5)
+        bounceNumber = 3;
+    else if (level == 6)
+        bounceNumber = 4;
+}
+
+void Grenada::OnSensorContact(hw::Collider2D&) {
+    Explode();
+}
+
+void Grenada::OnBodyContact(hw::Collider2D& other) {
+    if (!other.GetEntity().CompareTag(Constants::tag_9)) return;
+    if (++currentBounce >= bounceNumber) Explode();
+}
+
+void Grenada::Explode() {
+    // Two contacts of one step may both arrive: the first one ends the throw.
+    if (!GetEntity().ActiveInHierarchy()) return;
+    if (!eventManager) eventManager = &EventManager::Instance();
+    eventManager->EffectEvent(Events::EXPLODE, GetEntity().GetTransform().Position());
+    GetEntity().SetActive(false);
+}
+
+}  // namespace game

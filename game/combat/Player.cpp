@@ -1,0 +1,120 @@
+#include "game/combat/Player.h"
+
+#include <cmath>
+
+#include "engine/input/Input.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "engine/render/Animator.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
+#include "game/combat/SingleCoin.h"
+#include "game/core/Constants.h"
+#include "game/core/SoundManager.h"
+
+namespace game {
+
+void Player::Describe(Fields& f) {
+    Shootable::Describe(f);
+    f("crosshairSpr", crosshairSpr, Required());
+    f("armTransform", armTransform, Required());
+    f("armAnim", armAnim, Required());
+}
+
+void Player::DescribeOps(Ops& o) {
+    o("StopAnim", &Player::StopAnim);
+}
+
+void Player::OnActivated() {
+    if (!eventManager) eventManager = &EventManager::Instance();
+    eventManager->OnHandDown.Subscribe(Bind<&Player::HandDown>(this));
+    eventManager->OnHandUp.Subscribe(Bind<&Player::HandUp>(this));
+    eventManager->OnLoseLevel.Subscribe(Bind<&Player::Disappear>(this));
+}
+
+void Player::OnDeactivated() {
+    eventManager->OnHandDown.Unsubscribe(Bind<&Player::HandDown>(this));
+    eventManager->OnHandUp.Unsubscribe(Bind<&Player::HandUp>(this));
+    eventManager->OnLoseLevel.Unsubscribe(Bind<&Player::Disappear>(this));
+}
+
+void Player::OnFirstFrame() {
+    Shootable::OnFirstFrame();
+    soundManager = SoundManager::Instance();
+    if (bulletsPool) bulletsPool->SetName("Player bullet pool");
+    mainCamera = GetWorld().Get<hw::Camera>();
+    attackHash = hw::Animator::Id("Attack");
+    CheckUpgrade();
+}
+
+void Player::CheckUpgrade() {
+    const int level = GetWorld().Prefs().GetInt(Constants::PLAYER_UPGRADE, 0);
+    // Bullets per shot from level 3 and 5, a faster trigger at 1, 2 and 4; 6 buys nothing new.
+    struct Step {
+        int bullets;  // 0: keep the entity's value
+        float faster;
+    };
+    static constexpr Step kSteps[] = {{0, 0},    {0, 0.05f}, {0, 0.1f},
+                                      {2, 0.1f}, {2, 0.15f}, {3, 0.15f}};
+    if (level <= 0) return;
+    const Step& s = kSteps[level >= 5 ? 5 : level];
+    if (s.bullets) bulletNumberPerShoot = s.bullets;
+    fireRate -= s.faster;
+}
+
+void Player::OnFrame() {
+    if (touchedOnScreen) HandleEventHandDownOnScreen();
+}
+
+void Player::HandDown() {
+    if (crosshairSpr) crosshairSpr->SetEnabled(true);
+    touchedOnScreen = true;
+}
+
+void Player::HandUp() {
+    if (crosshairSpr) crosshairSpr->SetEnabled(false);
+    touchedOnScreen = false;
+}
+
+void Player::HandleEventHandDownOnScreen() {
+    auto* input = GetWorld().Get<hw::Input>();
+    if (!mainCamera) mainCamera = GetWorld().Get<hw::Camera>();
+    if (!input || !mainCamera) return;
+    const Vec2 screen = input->Position();
+    Vec3 p = mainCamera->ScreenToWorldPoint({screen.x, screen.y, 0});
+    p.z = 0;
+
+    if (crosshairSpr) crosshairSpr->GetEntity().GetTransform().SetPosition(p);
+
+    if (armTransform) {
+        const Vec3 d = p - armTransform->GetTransform().Position();
+        armTransform->GetTransform().SetRotation(std::atan2(d.y, d.x) * 57.29578f);
+    }
+
+    if (Now() >= nextFire) {
+        Shoot();
+        if (armAnim) armAnim->SetBool(attackHash, true);
+        if (soundManager) soundManager->PlayAudio(soundManager->humanShoot);
+        Invoke("StopAnim", 0.25f);
+        nextFire = Now() + fireRate;
+    }
+
+    if (auto* physics = GetWorld().Get<hw::PhysicsWorld>()) {
+        hw::Collider2D* hit = physics->OverlapCircle({p.x, p.y}, kCoinPickRadius);
+        if (hit && hit->GetEntity().CompareTag(Constants::tag_5)) {
+            if (auto* coin = hit->GetEntity().GetBehaviour<SingleCoin>()) coin->PrepareToMove();
+            if (soundManager) soundManager->PlayAudio(soundManager->coinAS);
+        }
+    }
+}
+
+void Player::StopAnim() {
+    if (GetEntity().ActiveInHierarchy() && armAnim) armAnim->SetBool(attackHash, false);
+}
+
+void Player::Disappear() {
+    GetEntity().SetActive(false);
+}
+
+}  // namespace game

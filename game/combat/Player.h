@@ -1,0 +1,53 @@
+// The gunner the player controls by touch: while a finger is on the field it
+// aims the arm at the finger, shows a crosshair there, fires at the rate its
+// upgrade allows and sends the coins under the finger to the collection point.
+#pragma once
+
+#include "game/combat/Shootable.h"
+#include "game/core/EventManager.h"
+
+namespace hw {
+class Animator;
+class Camera;
+class SpriteRenderer;
+}  // namespace hw
+
+namespace game {
+
+class SoundManager;
+
+class Player : public Shootable {
+  public:
+    static constexpr float kCoinPickRadius = 0.55f;
+
+    void Describe(Fields& f) override;
+    void DescribeOps(Ops& o) override;
+    void OnActivated() override;
+    void OnDeactivated() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
+
+    bool TouchedOnScreen() const { return touchedOnScreen; }
+
+    hw::SpriteRenderer* crosshairSpr = nullptr;
+    Entity* armTransform = nullptr;
+    hw::Animator* armAnim = nullptr;
+
+  protected:
+    void HandleEventHandDownOnScreen();
+
+  private:
+    void HandDown();
+    void HandUp();
+    void CheckUpgrade();
+    void StopAnim();
+    void Disappear();
+
+    EventManager* eventManager = nullptr;
+    SoundManager* soundManager = nullptr;
+    hw::Camera* mainCamera = nullptr;
+    int attackHash = 0;
+    bool touchedOnScreen = false;
+};
+
+}  // namespace game

@@ -1,0 +1,354 @@
+#include "game/screens/UIManager.h"
+
+#include <cstring>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/NumberText.h"
+#include "game/ads/ads.h"
+#include "game/battle/GameController.h"
+#include "game/core/Constants.h"
+#include "game/core/SoundManager.h"
+
+namespace game {
+
+namespace {
+
+// Seconds taken off the base cool-downs, by upgrade level 0 to 6.
+constexpr float kMissileReduction[] = {0, 1, 2, 2, 3, 4, 4};
+constexpr float kGrenadeReduction[] = {0, 1.5f, 1.5f, 3, 4.5f, 4.5f, 4.5f};
+
+float ReductionFor(const float (&table)[7], int level) {
+    if (level < 0) level = 0;
+    if (level > 6) level = 6;
+    return table[level];
+}
+
+void SetActive(Entity* e, bool on) {
+    if (e) e->SetActive(on);
+}
+
+void ShowSprite(hw::Image* img, hw::Sprite* sprite) {
+    if (img && sprite) img->SetSprite(sprite);
+}
+
+// Counts one button's cool-down down by the frame's game time; true when it is over.
+bool CoolDown(hw::Image* overlay, float coolDown, float dt) {
+    if (!overlay) return true;
+    float fill = overlay->FillAmount() - (coolDown > 0 ? dt / coolDown : 1.0f);
+    fill = Clamp01(fill);
+    overlay->SetFillAmount(fill);
+    if (fill > 0) return false;
+    overlay->GetEntity().SetActive(false);
+    return true;
+}
+
+void StartCoolDown(hw::Image* overlay) {
+    if (!overlay) return;
+    overlay->SetFillAmount(1);
+    overlay->GetEntity().SetActive(true);
+}
+
+}  // namespace
+
+UIManager::UIManager() {
+    missileTimeCoolDown = 3;
+    grenadeTimeCoolDown = 3;
+}
+
+void UIManager::Describe(Fields& f) {
+    f("stageTxt", stageTxt, Required());
+    f("coinBoardTxt", coinBoardTxt, Required());
+    f("wallHPTxt", wallHPTxt, Required());
+    f("scoreInGameTxt", scoreInGameTxt, Required());
+    f("fadeImg", fadeImg, Required());
+    f("tutorials", tutorials, Required());
+    if (tutorials.size() < 6) f.Error("tutorials", "expected at least six tutorial pages");
+    f("missileBtn", missileBtn, Required());
+    f("grenadeBtn", grenadeBtn, Required());
+    f("missileSpr", missileSpr, Required());
+    f("grenadeSpr", grenadeSpr, Required());
+    f("missileCoolDownImg", missileCoolDownImg, Required());
+    f("missileTimeCoolDown", missileTimeCoolDown, Above(0, 600));
+    f("GrenadeCoolDownImg", GrenadeCoolDownImg, Required());
+    f("grenadeTimeCoolDown", grenadeTimeCoolDown, Above(0, 600));
+    f("pauseBoard", pauseBoard, Required());
+    f("resultBoard", resultBoard, Required());
+    f("resulrBoardTitleTxt", resulrBoardTitleTxt, Required());
+    f("resulrBoardScoreTxt", resulrBoardScoreTxt, Required());
+    f("winAllLevels", winAllLevels, Required());
+    f("soundImg", soundImg, Required());
+    f("soundOn", soundOn, Required());
+    f("soundOff", soundOff, Required());
+    f("medalsArray", medalsArray, Required());
+    if (medalsArray.size() < Constants::MEDALS.size())
+        f.Error("medalsArray", "expected ten medal notices");
+}
+
+void UIManager::DescribeOps(Ops& o) {
+    o("CheckTutorial", &UIManager::CheckTutorial);
+    o("DetectTouch", &UIManager::DetectTouch);
+    o("LostTouch", &UIManager::LostTouch);
+    o("MissileAttack", &UIManager::MissileAttack);
+    o("GrenadeAttack", &UIManager::GrenadeAttack);
+    o("SoundSetting", &UIManager::SoundSetting);
+    o("PauseGame", &UIManager::PauseGame);
+    o("ResumeGame", &UIManager::ResumeGame);
+    o("RestartGame", &UIManager::RestartGame);
+    o("BackToMenu", &UIManager::BackToMenu);
+    o("OffNotify", &UIManager::OffNotify);
+    o("ShowEndGame", &UIManager::ShowEndGame);
+    o("ShowFinalNotify", &UIManager::ShowFinalNotify);
+}
+
+// ---------------------------------------------------------------- first frame
+
+void UIManager::OnFirstFrame() {
+    eventManager = &EventManager::Instance();
+    gameController = GameController::Instance();
+    soundManager = SoundManager::Instance();
+    grenadeUsed = GetWorld().Prefs().GetInt(Constants::GRENADES_USED, 0);
+    CheckSoundSetting();
+    CheckUnlock();
+}
+
+void UIManager::CheckSoundSetting() {
+    ShowSprite(soundImg, GetWorld().Prefs().GetInt(Constants::SOUND, 1) == 1 ? soundOn : soundOff);
+}
+
+void UIManager::CheckUnlock() {
+    hw::PreferenceStore& prefs = GetWorld().Prefs();
+    if (prefs.GetInt(Constants::HELPER_UPGRADE_UNLOCK, 0) == 1 && gameController)
+        SetActive(gameController->helper, true);
+    if (prefs.GetInt(Constants::MISSILE_UPGRADE_UNLOCK, 0) == 1) {
+        ShowSprite(missileBtn, missileSpr);
+        missileTimeCoolDown -=
+            ReductionFor(kMissileReduction, prefs.GetInt(Constants::MISSILE_UPGRADE, 0));
+    }
+    if (prefs.GetInt(Constants::GRENADE_UPGRADE_UNLOCK, 0) == 1) {
+        ShowSprite(grenadeBtn, grenadeSpr);
+        grenadeTimeCoolDown -=
+            ReductionFor(kGrenadeReduction, prefs.GetInt(Constants::GRENADE_UPGRADE, 0));
+    }
+}
+
+// ---------------------------------------------------------------- labels
+
+void UIManager::UpdateCoin(float total) {
+    char text[hw::kMaxNumberText + 1];
+    hw::FormatFloat(total, text, sizeof text);
+    if (coinBoardTxt) coinBoardTxt->SetText(text);
+}
+
+void UIManager::UpdateScore(float score) {
+    static constexpr char kPrefix[] = "SCORE\n";
+    char text[sizeof kPrefix + hw::kMaxNumberText];
+    std::memcpy(text, kPrefix, sizeof kPrefix - 1);
+    hw::FormatFloat(score, text + sizeof kPrefix - 1, sizeof text - (sizeof kPrefix - 1));
+    if (scoreInGameTxt) scoreInGameTxt->SetText(text);
+}
+
+void UIManager::UpdateWallHP(int hp) {
+    char text[hw::kMaxNumberText + 1];
+    hw::FormatInt(hp, text, sizeof text);
+    if (wallHPTxt) wallHPTxt->SetText(text);
+}
+
+void UIManager::StageNotify(int stage) {
+    static constexpr char kPrefix[] = "Stage ";
+    char text[sizeof kPrefix + hw::kMaxNumberText];
+    std::memcpy(text, kPrefix, sizeof kPrefix - 1);
+    hw::FormatInt(stage, text + sizeof kPrefix - 1, sizeof text - (sizeof kPrefix - 1));
+    if (!stageTxt) return;
+    stageTxt->SetText(text);
+    stageTxt->GetEntity().SetActive(true);
+}
+
+// ---------------------------------------------------------------- tutorials
+
+void UIManager::ShowTutorials(int currentLevel) {
+    SetActive(fadeImg, true);
+    auto page = [this](std::size_t i) {
+        if (i < tutorials.size()) SetActive(tutorials[i], true);
+    };
+    hw::PreferenceStore& prefs = GetWorld().Prefs();
+    switch (currentLevel) {
+        case 1:
+            page(0);
+            break;
+        case 2:
+            page(2);
+            break;
+        case 3:
+            page(3);
+            prefs.SetInt(Constants::MISSILE_UPGRADE_UNLOCK, 1);
+            ShowSprite(missileBtn, missileSpr);
+            break;
+        case 6:
+            page(4);
+            prefs.SetInt(Constants::HELPER_UPGRADE_UNLOCK, 1);
+            if (!gameController) gameController = GameController::Instance();
+            if (gameController) SetActive(gameController->helper, true);
+            break;
+        case 10:
+            page(5);
+            prefs.SetInt(Constants::GRENADE_UPGRADE_UNLOCK, 1);
+            ShowSprite(grenadeBtn, grenadeSpr);
+            break;
+        default:
+            break;
+    }
+}
+
+void UIManager::CheckTutorial(int tutorial) {
+    if (soundManager) soundManager->PlayAudio(soundManager->btnclickAS);
+    if (tutorial == 1) {
+        if (tutorials.size() > 1) {
+            SetActive(tutorials[0], false);
+            SetActive(tutorials[1], true);
+        }
+        return;
+    }
+    SetActive(fadeImg, false);
+    for (Entity* page : tutorials)
+        if (page && page->ActiveSelf()) page->SetActive(false);
+    if (!gameController) gameController = GameController::Instance();
+    if (gameController) gameController->StartLevel();
+}
+
+// ---------------------------------------------------------------- play area and attack buttons
+
+void UIManager::DetectTouch() {
+    if (!eventManager) eventManager = &EventManager::Instance();
+    eventManager->PlayerHandEvent(Events::HAND_DOWN);
+}
+
+void UIManager::LostTouch() {
+    if (!eventManager) eventManager = &EventManager::Instance();
+    eventManager->PlayerHandEvent(Events::HAND_UP);
+}
+
+void UIManager::MissileAttack() {
+    if (GetWorld().Prefs().GetInt(Constants::MISSILE_UPGRADE_UNLOCK, 0) != 1 || missileCoolingDown)
+        return;
+    missileCoolingDown = true;
+    StartCoolDown(missileCoolDownImg);
+    if (gameController) gameController->SpawnMissileRain();
+}
+
+void UIManager::GrenadeAttack() {
+    hw::PreferenceStore& prefs = GetWorld().Prefs();
+    if (prefs.GetInt(Constants::GRENADE_UPGRADE_UNLOCK, 0) != 1 || grenadeCoolingDown) return;
+    grenadeCoolingDown = true;
+    StartCoolDown(GrenadeCoolDownImg);
+    if (gameController) SetActive(gameController->grenade, true);
+    if (++grenadeUsed == 10) {
+        prefs.SetInt(Constants::MEDALS_9, 1);
+        GetMedal(8);
+    }
+}
+
+void UIManager::OnFrame() {
+    const float dt = GetWorld().Clock().DeltaTime();
+    if (missileCoolingDown && CoolDown(missileCoolDownImg, missileTimeCoolDown, dt))
+        missileCoolingDown = false;
+    if (grenadeCoolingDown && CoolDown(GrenadeCoolDownImg, grenadeTimeCoolDown, dt))
+        grenadeCoolingDown = false;
+}
+
+// ---------------------------------------------------------------- medals and boards
+
+void UIManager::GetMedal(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= medalsArray.size()) return;
+    SetActive(medalsArray[static_cast<std::size_t>(index)], true);
+    Invoke("OffNotify", 2.5f);
+}
+
+void UIManager::OffNotify() {
+    for (Entity* notice : medalsArray)
+        if (notice && notice->ActiveSelf()) notice->SetActive(false);
+}
+
+void UIManager::PrepareShowEndGameNotify(bool win) {
+    winGame = win;
+    Invoke("ShowEndGame", 1);
+}
+
+void UIManager::ShowEndGame() {
+    SetActive(fadeImg, true);
+    if (resulrBoardTitleTxt) resulrBoardTitleTxt->SetText(winGame ? "VICTORY" : "DEFEAT");
+    if (resulrBoardScoreTxt && scoreInGameTxt) resulrBoardScoreTxt->SetText(scoreInGameTxt->Text());
+    SetActive(resultBoard, true);
+    if (ads* a = ads::Instance()) a->ShowBannerAds();
+    ++ads::gameoverCounter;
+}
+
+void UIManager::PrepareShowFinalNotify() {
+    Invoke("ShowFinalNotify", 1);
+}
+
+void UIManager::ShowFinalNotify() {
+    SetActive(winAllLevels, true);
+}
+
+// ---------------------------------------------------------------- sound, pause, leave
+
+void UIManager::SoundSetting() {
+    hw::PreferenceStore& prefs = GetWorld().Prefs();
+    if (prefs.GetInt(Constants::SOUND, 1) == 1) {
+        prefs.SetInt(Constants::SOUND, 0);
+        ShowSprite(soundImg, soundOff);
+        if (soundManager) {
+            soundManager->SetSoundTurnOn(false);
+            if (soundManager->mainAS) soundManager->mainAS->Stop();
+        }
+    } else {
+        prefs.SetInt(Constants::SOUND, 1);
+        ShowSprite(soundImg, soundOn);
+        if (soundManager) {
+            soundManager->SetSoundTurnOn(true);
+            soundManager->PlayAudio(soundManager->mainAS);
+            soundManager->PlayAudio(soundManager->btnclickAS);
+        }
+    }
+}
+
+void UIManager::PauseGame() {
+    if (soundManager) soundManager->PlayAudio(soundManager->btnclickAS);
+    GetWorld().Clock().SetTimeScale(0);
+    SetActive(fadeImg, true);
+    SetActive(pauseBoard, true);
+    if (ads* a = ads::Instance()) a->ShowBannerAds();
+}
+
+void UIManager::ResumeGame() {
+    if (soundManager) soundManager->PlayAudio(soundManager->btnclickAS);
+    GetWorld().Clock().SetTimeScale(1);
+    SetActive(fadeImg, false);
+    SetActive(pauseBoard, false);
+    if (ads* a = ads::Instance()) a->HideBannerAds();
+}
+
+void UIManager::RestartGame() {
+    GetWorld().Clock().SetTimeScale(1);
+    GetWorld().LoadScene(Constants::GamePlay);
+    if (ads* a = ads::Instance()) a->HideBannerAds();
+}
+
+void UIManager::BackToMenu(bool goToShop) {
+    hw::PreferenceStore& prefs = GetWorld().Prefs();
+    prefs.SetInt(Constants::GO_TO_SHOP, goToShop ? 1 : 0);
+    if (winGame && gameController) {
+        prefs.SetFloat(Constants::COIN, gameController->CurrentCoin());
+        prefs.SetFloat(Constants::COINS_REACHED, gameController->CoinsReached());
+        prefs.SetInt(Constants::ENEMIES_DEAD, gameController->EnemiesDead());
+        prefs.SetInt(Constants::MISSILES_USED, gameController->MissilesUsed());
+        prefs.SetInt(Constants::GRENADES_USED, grenadeUsed);
+    }
+    GetWorld().LoadScene(Constants::MENU);
+}
+
+}  // namespace game
