@@ -6,7 +6,7 @@
 
 namespace game {
 
-Enemy::Enemy() : EnemyMovement(*this) {
+Enemy::Enemy() : EnemyMovement(static_cast<Behaviour&>(*this)) {
     timeToMove = 1;
     bulletNumberPerShoot = 1;
     fireRate = 0.5f;

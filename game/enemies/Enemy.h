@@ -49,7 +49,7 @@ class Enemy : public Shootable, public EnemyMovement {
     hw::SpriteRenderer* armSpr = nullptr;
     // The arm's idle picture as the first frame found it; an enemy that dies
     // mid-shot must come back from its pool with its idle arm.
-    const hw::Sprite* originalArmSpr = nullptr;
+    hw::Sprite* originalArmSpr = nullptr;
     hw::Animator* armAnim = nullptr;
     int32_t attackHash = 0;
     bool canShoot = false;
