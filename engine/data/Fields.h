@@ -31,7 +31,10 @@ struct FieldOpts {
     double max = std::numeric_limits<double>::infinity();
     bool required = false;
     bool minExclusive = false;
+    bool nonEmpty = false;  // lists: at least one element
 };
+// A list that must be given and hold at least one element.
+inline FieldOpts NonEmpty() { return {.required = true, .nonEmpty = true}; }
 inline FieldOpts Required() {
     return {.required = true};
 }
@@ -85,6 +88,8 @@ class Fields {
     }
     // Keys the class does not declare are errors; `ignore` names keys read elsewhere.
     void Finish(std::initializer_list<const char*> ignore = {});
+    // A check across fields, reported at the named field.
+    void Error(const char* name, std::string_view message) { ctx_.Error(path_ + "/" + name, message); }
     LoadContext& Context() { return ctx_; }
     Entity* Self() const { return self_; }
 
@@ -206,6 +211,7 @@ template <class T>
 struct FieldTraits<std::vector<T>> {
     static void Load(const Json& j, std::vector<T>& v, const FieldCtx& fc) {
         if (!j.is_array()) return fc.Error("expected a list, got " + Describe(j));
+        if (fc.opts.nonEmpty && j.empty()) return fc.Error("expected at least one element");
         // Sized once: deferred references keep pointers into the elements.
         v.assign(j.size(), T{});
         for (std::size_t i = 0; i < j.size(); ++i) {

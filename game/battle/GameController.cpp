@@ -1,5 +1,6 @@
 #include "game/battle/GameController.h"
 
+#include "engine/audio/AudioSource.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/Animation.h"
 #include "engine/render/Sprite.h"
