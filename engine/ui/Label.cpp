@@ -120,6 +120,7 @@ void Label::Draw(Renderer& r, UiSystem& ui) {
         texture_ = nullptr;
         built_ = key;
         builtOnce_ = true;
+        ++textureBuilds_;
         Build(r, key);
     }
     if (!texture_) return;

@@ -47,6 +47,8 @@ class Label : public UiElement {
     void ReleaseRenderResources(UiSystem& ui) override;
     // The texture drawn last, for tests: nullptr before the first draw or without a font.
     SDL_Texture* Texture() const { return texture_; }
+    // How often the text was rendered into a texture.
+    uint32_t TextureBuilds() const { return textureBuilds_; }
 
   private:
     struct Built {
@@ -75,6 +77,7 @@ class Label : public UiElement {
     int textureGeneration_ = -1;
     Built built_;
     bool builtOnce_ = false;
+    uint32_t textureBuilds_ = 0;
     // Where the text itself sits in the texture (the shadow pads it), in pixels.
     int contentX_ = 0, contentY_ = 0, contentW_ = 0, contentH_ = 0;
 };
