@@ -18,7 +18,7 @@ class AdRequest;
 namespace game {
 
 class ads : public Behaviour {
-public:
+  public:
     ads();
     ~ads() override;
     void Describe(Fields& f) override;
@@ -37,7 +37,7 @@ public:
     // Ended battles since the last interstitial attempt; the HUD adds one per result board.
     static inline int gameoverCounter = 0;
 
-private:
+  private:
     void RequestBanner();
     void RequestInterstitial();
     void InitRewardedVideo();
@@ -58,8 +58,14 @@ private:
     std::string testDeviceId;
     static inline ads* _instance = nullptr;
     std::unique_ptr<hw::ads::InterstitialAd> interstitial;
+    // The interstitial on screen: destroying its handle would take it off the screen, so it
+    // is kept until the player closes it.
+    std::unique_ptr<hw::ads::InterstitialAd> shownInterstitial;
     std::unique_ptr<hw::ads::BannerView> bannerView;
     hw::ads::RewardBasedVideoAd* rewardBasedVideo = nullptr;
+    hw::ads::AdNetwork* network = nullptr;
+    // The network's rewarded video outlives this behaviour; its handlers check this first.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 
 }  // namespace game

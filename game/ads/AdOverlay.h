@@ -1,0 +1,75 @@
+// How the local ad network looks in this game: the banner strip along the bottom, the
+// full-screen interstitial with its close button, and the rewarded video with its countdown.
+// Drawn over everything else, and it takes the pointer while an ad covers the game.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <string>
+
+#include "engine/base/Math.h"
+#include "engine/render/Renderer.h"
+
+namespace hw {
+class Sprite;
+class World;
+namespace ads {
+class AdNetwork;
+class BannerView;
+}  // namespace ads
+}  // namespace hw
+
+namespace game {
+
+class AdOverlay : public hw::OverlayDrawer {
+  public:
+    static constexpr int kOverlayLayer = 1000;
+
+    // With a world the ads are drawn with the game's sprites and fonts; without one, in plain
+    // shapes of the same colours.
+    explicit AdOverlay(hw::ads::AdNetwork& network);
+    AdOverlay(hw::ads::AdNetwork& network, hw::World& world);
+    ~AdOverlay() override;
+    AdOverlay(const AdOverlay&) = delete;
+    AdOverlay& operator=(const AdOverlay&) = delete;
+
+    int OverlayLayer() const override { return kOverlayLayer; }
+    void DrawOverlay(hw::Renderer& r) override;
+
+    // A press while a full-screen ad covers the game, in reference pixels. A press on the close
+    // button closes the ad (a video closed before its end pays nothing); true when it did.
+    bool HandlePointerDown(hw::Vec2 referencePixels);
+
+    // Where things are, in reference pixels (800 x 480, origin bottom-left).
+    static hw::Rect CloseButtonRect();
+    static hw::Rect BannerRect(const hw::ads::BannerView& banner);
+
+  private:
+    struct TextCache {
+        std::string text;
+        int pixelSize = 0;
+        SDL_Surface* surface = nullptr;
+    };
+
+    void DrawBanner(hw::Renderer& r, const hw::ads::BannerView& banner);
+    void DrawFullScreen(hw::Renderer& r);
+    void DrawCloseButton(hw::Renderer& r, bool ready);
+    void DrawCountdown(hw::Renderer& r, double remaining, double length);
+    bool DrawSprite(hw::Renderer& r, hw::Sprite* sprite, const hw::Rect& ref);
+    // Draws text centred on a point, in reference pixels; nothing without a font.
+    void DrawText(hw::Renderer& r, TextCache& cache, const char* text, float sizeRef,
+                  hw::Vec2 centre, SDL_Color colour);
+    hw::Sprite* LoadSprite(const char* path);
+
+    hw::ads::AdNetwork& network_;
+    hw::World* world_ = nullptr;
+    hw::Sprite* bannerSprite_ = nullptr;
+    hw::Sprite* fullSprite_ = nullptr;
+    bool spritesTried_ = false;
+    TextCache bannerText_;
+    TextCache tagText_;
+    TextCache secondsText_;
+    TextCache rewardText_;
+};
+
+}  // namespace game

@@ -1,0 +1,560 @@
+#include "game/screens/Menu.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/NumberText.h"
+#include "game/ads/ads.h"
+#include "game/core/Constants.h"
+
+namespace game {
+
+namespace {
+
+constexpr std::string_view kLineNames[Menu::kLineCount] = {"Player Upgrade", "Helper Upgrade",
+                                                           "Missile Upgrade", "Grenade Upgrade"};
+
+constexpr std::string_view kFireRate = "INCREASE FIRE RATE";
+constexpr std::string_view kLoadSpeed = "INCREASE LOAD SPEED";
+
+// What the next purchase brings, by line and by the level the line is at now (0 to 5).
+constexpr std::string_view kNextPower[Menu::kLineCount][Menu::kMaxLevel] = {
+    {kFireRate, kFireRate, "TWO BULLETS", kFireRate, "THREE BULLETS", kFireRate},
+    {kFireRate, kFireRate, "TWO BULLETS", kFireRate, kFireRate, kFireRate},
+    {kLoadSpeed, kLoadSpeed, "ADD TWO MISSILES", kLoadSpeed, kLoadSpeed, "INCREASE DAMAGE"},
+    {kLoadSpeed, "ONE BOUNCE", kLoadSpeed, kLoadSpeed, "TWO BOUNCES", "THREE BOUNCES"},
+};
+
+// Medal pictures of medals not yet earned: the scene's dimmed look.
+constexpr Color kUnearned{1, 1, 1, 100.0f / 255.0f};
+constexpr Color kEarned{1, 1, 1, 1};
+
+void SetActive(Entity* e, bool on) {
+    if (e) e->SetActive(on);
+}
+
+void ShowText(hw::Label* label, std::string_view text) {
+    if (label) label->SetText(text);
+}
+
+void ShowInt(hw::Label* label, int value) {
+    char text[hw::kMaxNumberText + 1];
+    hw::FormatInt(value, text, sizeof text);
+    ShowText(label, text);
+}
+
+void Play(hw::AudioSource* source) {
+    if (source) source->Play();
+}
+
+void Stop(hw::AudioSource* source) {
+    if (source) source->Stop();
+}
+
+// The price of going from level to level + 1; the lists are checked to hold six entries
+// when loaded, but code may hand in any list.
+int PriceAt(const std::vector<int>& cost, int level) {
+    if (cost.empty()) return 0;
+    return cost[static_cast<std::size_t>(std::clamp(level, 0, static_cast<int>(cost.size()) - 1))];
+}
+
+void ShowMark(const std::vector<Entity*>& marks, int index) {
+    if (index >= 0 && static_cast<std::size_t>(index) < marks.size()) SetActive(marks[index], true);
+}
+
+// Prices: whole coins, never negative.
+FieldOpts PriceOpts() {
+    FieldOpts o = NonEmpty();
+    o.min = 0;
+    o.max = 1000000;
+    return o;
+}
+
+template <class T>
+void CheckCount(Fields& f, const char* name, const std::vector<T>& list, std::size_t want,
+                const char* what) {
+    // An empty list has had its own error already (missing or empty).
+    if (list.empty() || list.size() == want) return;
+    f.Error(name, "expected " + std::to_string(want) + " " + what + ", got " +
+                      std::to_string(list.size()));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- data
+
+void Menu::Describe(Fields& f) {
+    f("mainMenu", mainMenu, Required());
+    f("clearData", clearData, Required());
+    f("medals", medals, Required());
+    f("shop", shop, Required());
+    f("coinTxt", coinTxt, Required());
+    f("costTxt", costTxt, Required());
+    f("nextPower", nextPower, Required());
+    f("playerCostTxt", playerCostTxt, Required());
+    f("helperCostTxt", helperCostTxt, Required());
+    f("missileCostTxt", missileCostTxt, Required());
+    f("grenadeCostTxt", grenadeCostTxt, Required());
+    f("helperIcon", helperIcon, Required());
+    f("missileIcon", missileIcon, Required());
+    f("grenadeIcon", grenadeIcon, Required());
+    f("helperSpr", helperSpr, Required());
+    f("missileSpr", missileSpr, Required());
+    f("grenadeSpr", grenadeSpr, Required());
+    f("buyButton", buyButton, Required());
+    f("playerUpgradeCost", playerUpgradeCost, PriceOpts());
+    f("helperUpgradeCost", helperUpgradeCost, PriceOpts());
+    f("missileUpgradeCost", missileUpgradeCost, PriceOpts());
+    f("grenadeUpgradeCost", grenadeUpgradeCost, PriceOpts());
+    CheckCount(f, "playerUpgradeCost", playerUpgradeCost, kMaxLevel, "prices");
+    CheckCount(f, "helperUpgradeCost", helperUpgradeCost, kMaxLevel, "prices");
+    CheckCount(f, "missileUpgradeCost", missileUpgradeCost, kMaxLevel, "prices");
+    CheckCount(f, "grenadeUpgradeCost", grenadeUpgradeCost, kMaxLevel, "prices");
+    f("playerUpgradeIcon", playerUpgradeIcon, Required());
+    f("helperUpgradeIcon", helperUpgradeIcon, Required());
+    f("missileUpgradeIcon", missileUpgradeIcon, Required());
+    f("grenadeUpgradeIcon", grenadeUpgradeIcon, Required());
+    CheckCount(f, "playerUpgradeIcon", playerUpgradeIcon, kMaxLevel, "level marks");
+    CheckCount(f, "helperUpgradeIcon", helperUpgradeIcon, kMaxLevel, "level marks");
+    CheckCount(f, "missileUpgradeIcon", missileUpgradeIcon, kMaxLevel, "level marks");
+    CheckCount(f, "grenadeUpgradeIcon", grenadeUpgradeIcon, kMaxLevel, "level marks");
+    f("upgradeBorder", upgradeBorder, Required());
+    CheckCount(f, "upgradeBorder", upgradeBorder, kLineCount, "highlight frames");
+    f("soundImg", soundImg, Required());
+    f("soundOn", soundOn, Required());
+    f("soundOff", soundOff, Required());
+    f("medalsArray", medalsArray, Required());
+    CheckCount(f, "medalsArray", medalsArray, Constants::MEDALS.size(), "medal pictures");
+    f("menuAS", menuAS, Required());
+    f("shopAS", shopAS, Required());
+    f("btnclickAS", btnclickAS, Required());
+    f("buyAS", buyAS, Required());
+}
+
+void Menu::DescribeOps(Ops& o) {
+    o("PlayGame", &Menu::PlayGame);
+    o("GoToShop", &Menu::GoToShop);
+    o("BackToMenu", &Menu::BackToMenu);
+    o("UpgradeHighlight", &Menu::UpgradeHighlight);
+    o("Buy", &Menu::Buy);
+    o("ResetAllUpgrade", &Menu::ResetAllUpgrade);
+    o("ViewRewardVideo", &Menu::ViewRewardVideo);
+    o("SoundSetting", &Menu::SoundSetting);
+    o("ShowClearDataBoard", &Menu::ShowClearDataBoard);
+    o("ClearSaveGame", &Menu::ClearSaveGame);
+    o("CloseClearBoard", &Menu::CloseClearBoard);
+    o("OpenMedalsBoard", &Menu::OpenMedalsBoard);
+    o("CloseMedalsBoard", &Menu::CloseMedalsBoard);
+}
+
+void Menu::HandleCreated() {
+    _menu = this;
+}
+
+// A reward or a call that comes after the menu scene has gone must not reach a dead menu.
+void Menu::HandleRemoved() {
+    if (_menu == this) _menu = nullptr;
+}
+
+// ---------------------------------------------------------------- lines
+
+Menu::Line Menu::LineAt(int line) const {
+    switch (line) {
+        case HELPER:
+            return {kLineNames[HELPER],
+                    Constants::HELPER_UPGRADE,
+                    Constants::HELPER_UPGRADE_UNLOCK,
+                    &helperUpgradeCost,
+                    &helperUpgradeIcon,
+                    helperCostTxt,
+                    helperIcon,
+                    helperSpr,
+                    helperBuy};
+        case MISSILE:
+            return {kLineNames[MISSILE],
+                    Constants::MISSILE_UPGRADE,
+                    Constants::MISSILE_UPGRADE_UNLOCK,
+                    &missileUpgradeCost,
+                    &missileUpgradeIcon,
+                    missileCostTxt,
+                    missileIcon,
+                    missileSpr,
+                    missileBuy};
+        case GRENADE:
+            return {kLineNames[GRENADE],
+                    Constants::GRENADE_UPGRADE,
+                    Constants::GRENADE_UPGRADE_UNLOCK,
+                    &grenadeUpgradeCost,
+                    &grenadeUpgradeIcon,
+                    grenadeCostTxt,
+                    grenadeIcon,
+                    grenadeSpr,
+                    grenadeBuy};
+        default:
+            return {kLineNames[PLAYER],
+                    Constants::PLAYER_UPGRADE,
+                    {},
+                    &playerUpgradeCost,
+                    &playerUpgradeIcon,
+                    playerCostTxt,
+                    nullptr,
+                    nullptr,
+                    playerBuy};
+    }
+}
+
+int Menu::LineNamed(std::string_view entityName) {
+    for (int i = 0; i < kLineCount; ++i)
+        if (kLineNames[i] == entityName) return i;
+    return -1;
+}
+
+void Menu::Select(int line) {
+    playerBuy = line == PLAYER;
+    helperBuy = line == HELPER;
+    missileBuy = line == MISSILE;
+    grenadeBuy = line == GRENADE;
+}
+
+int Menu::SelectedLine() const {
+    if (playerBuy) return PLAYER;
+    if (helperBuy) return HELPER;
+    if (missileBuy) return MISSILE;
+    if (grenadeBuy) return GRENADE;
+    return -1;
+}
+
+int Menu::SavedLevel(std::string_view key) const {
+    return GetWorld().Prefs().GetInt(key, 0);
+}
+
+// A damaged save may hold any number: below 0 shows as nothing bought, above 6 as everything.
+int Menu::LineLevel(int line) const {
+    if (line < 0 || line >= kLineCount) return 0;
+    return std::clamp(SavedLevel(LineAt(line).levelKey), 0, kMaxLevel);
+}
+
+bool Menu::LineOpen(int line) const {
+    if (line < 0 || line >= kLineCount) return false;
+    std::string_view unlock = LineAt(line).unlockKey;
+    return unlock.empty() || GetWorld().Prefs().GetInt(unlock, 0) == 1;
+}
+
+int Menu::NextPrice(int line) const {
+    if (line < 0 || line >= kLineCount) return -1;
+    int level = LineLevel(line);
+    const std::vector<int>& cost = *LineAt(line).cost;
+    if (level >= kMaxLevel || static_cast<std::size_t>(level) >= cost.size()) return -1;
+    return cost[static_cast<std::size_t>(level)];
+}
+
+Entity* Menu::LineBorder(int line) const {
+    if (line < 0 || line >= kLineCount) return nullptr;
+    for (Entity* border : upgradeBorder)
+        if (border && border->Parent() && border->Parent()->Name() == kLineNames[line])
+            return border;
+    return nullptr;
+}
+
+float Menu::Coins() const {
+    return GetWorld().Prefs().GetFloat(Constants::COIN, 0);
+}
+
+// ---------------------------------------------------------------- first frame
+
+void Menu::OnFirstFrame() {
+    if (ads* a = ads::Instance()) a->HideBannerAds();
+    // A save that reached level 20 starts over, keeping only the sound switch.
+    if (GetWorld().Prefs().GetInt(Constants::LEVEL, 1) == 20) WipeSavedGame();
+    // The battle may have been left from its pause board.
+    GetWorld().Clock().SetTimeScale(1);
+    CheckSoundSetting();
+    CheckMedals();
+    CheckUpgradeBoard();
+    soundTurnOn = GetWorld().Prefs().GetInt(Constants::SOUND, 1) == 1;
+    if (GetWorld().Prefs().GetInt(Constants::GO_TO_SHOP, 0) != 0) {
+        SetActive(mainMenu, false);
+        UpdateShop();
+        SetActive(shop, true);
+        if (soundTurnOn) {
+            Stop(menuAS);
+            Play(shopAS);
+        }
+        GetWorld().Prefs().SetInt(Constants::GO_TO_SHOP, 0);
+    } else {
+        SetActive(mainMenu, true);
+        SetActive(shop, false);
+        if (soundTurnOn) {
+            Play(menuAS);
+            Stop(shopAS);
+        }
+    }
+}
+
+void Menu::CheckSoundSetting() {
+    if (!soundImg) return;
+    hw::Sprite* picture = GetWorld().Prefs().GetInt(Constants::SOUND, 1) == 1 ? soundOn : soundOff;
+    if (picture) soundImg->SetSprite(picture);
+}
+
+void Menu::CheckMedals() {
+    hw::PreferenceStore& prefs = GetWorld().Prefs();
+    const std::size_t n = std::min(medalsArray.size(), Constants::MEDALS.size());
+    for (std::size_t i = 0; i < n; ++i)
+        if (medalsArray[i] && prefs.GetInt(Constants::MEDALS[i], 0) == 1)
+            medalsArray[i]->SetColor(kEarned);
+}
+
+// Only the mark of the current level is switched on here: each mark shows every level up to its
+// own, so one mark is the whole row.
+void Menu::CheckUpgradeBoard() {
+    for (int line = 0; line < kLineCount; ++line) {
+        if (!LineOpen(line)) continue;
+        Line l = LineAt(line);
+        if (l.icon && l.spr) l.icon->SetSprite(l.spr);
+        int level = LineLevel(line);
+        if (level == kMaxLevel) {
+            ShowInt(l.costTxt, PriceAt(*l.cost, kMaxLevel - 1));
+            ShowMark(*l.marks, kMaxLevel - 1);
+        } else {
+            ShowInt(l.costTxt, PriceAt(*l.cost, level));
+            if (level > 0) ShowMark(*l.marks, level - 1);
+        }
+    }
+}
+
+void Menu::UpdateShop() {
+    ShowCoins(Coins());
+}
+
+void Menu::ShowCoins(float coins) {
+    char text[hw::kMaxNumberText + 1];
+    hw::FormatFloat(coins, text, sizeof text);
+    ShowText(coinTxt, text);
+}
+
+// ---------------------------------------------------------------- shop
+
+void Menu::UpgradeHighlight(Entity* border) {
+    if (!border || !border->Parent()) return;
+    int line = LineNamed(border->Parent()->Name());
+    // A closed line keeps the earlier selection and its frame.
+    if (line < 0 || !LineOpen(line)) return;
+    Select(line);
+    Line l = LineAt(line);
+    int level = LineLevel(line);
+    if (level == kMaxLevel) {
+        SetActive(buyButton, false);
+        ShowInt(l.costTxt, PriceAt(*l.cost, kMaxLevel - 1));
+        ShowText(costTxt, "-");
+        ShowText(nextPower, "");
+    } else {
+        ShowText(nextPower, kNextPower[line][level]);
+        int price = PriceAt(*l.cost, level);
+        SetActive(buyButton, Coins() >= static_cast<float>(price));
+        ShowInt(costTxt, price);
+        ShowInt(l.costTxt, price);
+    }
+    ToggleUpgradeBoard(border);
+}
+
+void Menu::ToggleUpgradeBoard(Entity* border) {
+    SetActive(border, true);
+    for (Entity* other : upgradeBorder)
+        if (other != border) SetActive(other, false);
+}
+
+// The buy button is hidden when the price is out of reach, but a second click in the same
+// frame, or the autoplay player, can still get here: the purchase itself checks again.
+void Menu::Buy() {
+    int line = SelectedLine();
+    if (line < 0 || !LineOpen(line)) return;
+    int price = NextPrice(line);
+    if (price < 0 || Coins() < static_cast<float>(price)) return;
+    if (soundTurnOn) Play(buyAS);
+    Line l = LineAt(line);
+    BuyUpgrade(l.levelKey, *l.cost, std::span<const std::string_view>(kNextPower[line] + 1, 5),
+               l.costTxt, *l.marks);
+}
+
+bool Menu::BuyUpgrade(std::string_view key, const std::vector<int>& iupgradeCost,
+                      std::span<const std::string_view> powers, hw::Label* tcostTxt,
+                      const std::vector<Entity*>& upgradeIcon) {
+    hw::PreferenceStore& prefs = GetWorld().Prefs();
+    const int i = std::max(0, prefs.GetInt(key, 0));
+    if (i >= kMaxLevel || static_cast<std::size_t>(i) >= iupgradeCost.size()) return false;
+    const float held = prefs.GetFloat(Constants::COIN, 0);
+    if (held < static_cast<float>(iupgradeCost[i])) return false;
+
+    const float coins = held - static_cast<float>(iupgradeCost[i]);
+    ShowCoins(coins);
+    prefs.SetFloat(Constants::COIN, coins);
+    prefs.SetInt(key, i + 1);
+    const bool top = i + 1 == kMaxLevel || static_cast<std::size_t>(i + 1) >= iupgradeCost.size();
+    if (top) {
+        if (!upgradeIcon.empty()) SetActive(upgradeIcon.back(), true);
+        ShowInt(tcostTxt, iupgradeCost.back());
+        ShowText(costTxt, "-");
+        ShowText(nextPower, "");
+        SetActive(buyButton, false);
+        return true;
+    }
+    ShowMark(upgradeIcon, i);
+    ShowText(nextPower,
+             static_cast<std::size_t>(i) < powers.size() ? powers[i] : std::string_view());
+    const int next = iupgradeCost[static_cast<std::size_t>(i + 1)];
+    ShowInt(costTxt, next);
+    ShowInt(tcostTxt, next);
+    SetActive(buyButton, coins >= static_cast<float>(next));
+    return true;
+}
+
+void Menu::ResetAllUpgrade() {
+    Click();
+    for (int line = 0; line < kLineCount; ++line) {
+        Line l = LineAt(line);
+        ResetUpgrade(l.levelKey, *l.cost, *l.marks, l.costTxt);
+    }
+    int line = SelectedLine();
+    if (line < 0) return;
+    Line l = LineAt(line);
+    ShowText(nextPower, kNextPower[line][0]);
+    ShowText(costTxt, l.costTxt ? std::string_view(l.costTxt->Text()) : std::string_view());
+    SetActive(buyButton, Coins() >= static_cast<float>(PriceAt(*l.cost, 0)));
+}
+
+void Menu::ResetUpgrade(std::string_view key, const std::vector<int>& upgradeCost,
+                        const std::vector<Entity*>& icons, hw::Label* objectCostTxt) {
+    hw::PreferenceStore& prefs = GetWorld().Prefs();
+    float coins = prefs.GetFloat(Constants::COIN, 0);
+    const int n = prefs.GetInt(key, 0);
+    if (n != 0) {
+        // A damaged level above 6 refunds the six levels there are, never more.
+        const int bought =
+            std::min({n, static_cast<int>(kMaxLevel), static_cast<int>(upgradeCost.size())});
+        for (int k = 0; k < bought; ++k)
+            coins += static_cast<float>(upgradeCost[static_cast<std::size_t>(k)]);
+        for (Entity* mark : icons)
+            if (mark && mark->ActiveSelf()) mark->SetActive(false);
+        prefs.SetInt(key, 0);
+        ShowInt(objectCostTxt, PriceAt(upgradeCost, 0));
+    }
+    ShowCoins(coins);
+    prefs.SetFloat(Constants::COIN, coins);
+}
+
+// ---------------------------------------------------------------- rewarded video
+
+void Menu::ViewRewardVideo() {
+    if (ads* a = ads::Instance()) a->ShowRewardBasedVideo();
+}
+
+void Menu::ClaimReward(int _value) {
+    hw::PreferenceStore& prefs = GetWorld().Prefs();
+    const float coins = prefs.GetFloat(Constants::COIN, 0) + static_cast<float>(_value);
+    ShowCoins(coins);
+    prefs.SetFloat(Constants::COIN, coins);
+    GetWorld().GetLog().Info("View reward video finish");
+}
+
+// ---------------------------------------------------------------- boards
+
+void Menu::Click() {
+    if (soundTurnOn) Play(btnclickAS);
+}
+
+void Menu::PlayGame() {
+    GetWorld().LoadScene(Constants::GamePlay);
+}
+
+void Menu::GoToShop() {
+    // Before the first won level there is nothing worth buying yet: straight into battle.
+    if (GetWorld().Prefs().GetFloat(Constants::SCORE, 0) == 0) {
+        GetWorld().LoadScene(Constants::GamePlay);
+        return;
+    }
+    SetActive(mainMenu, false);
+    UpdateShop();
+    SetActive(shop, true);
+    if (soundTurnOn) {
+        Play(btnclickAS);
+        Stop(menuAS);
+        Play(shopAS);
+    }
+}
+
+void Menu::BackToMenu() {
+    SetActive(mainMenu, true);
+    SetActive(shop, false);
+    if (soundTurnOn) {
+        Play(btnclickAS);
+        Stop(shopAS);
+        Play(menuAS);
+    }
+}
+
+void Menu::ShowClearDataBoard() {
+    SetActive(mainMenu, false);
+    SetActive(clearData, true);
+    Click();
+}
+
+void Menu::CloseClearBoard() {
+    SetActive(clearData, false);
+    SetActive(mainMenu, true);
+    Click();
+}
+
+void Menu::OpenMedalsBoard() {
+    SetActive(mainMenu, false);
+    SetActive(medals, true);
+    Click();
+}
+
+void Menu::CloseMedalsBoard() {
+    SetActive(medals, false);
+    SetActive(mainMenu, true);
+    Click();
+}
+
+void Menu::WipeSavedGame() {
+    hw::PreferenceStore& prefs = GetWorld().Prefs();
+    const int sound = prefs.GetInt(Constants::SOUND, 1);
+    prefs.DeleteAll();
+    prefs.SetInt(Constants::SOUND, sound);
+}
+
+void Menu::ClearSaveGame() {
+    WipeSavedGame();
+    for (hw::Image* medal : medalsArray)
+        if (medal) medal->SetColor(kUnearned);
+    CloseClearBoard();
+    Click();
+}
+
+// ---------------------------------------------------------------- sound
+
+void Menu::SoundSetting() {
+    hw::PreferenceStore& prefs = GetWorld().Prefs();
+    if (prefs.GetInt(Constants::SOUND, 1) != 1) {
+        prefs.SetInt(Constants::SOUND, 1);
+        if (soundImg && soundOn) soundImg->SetSprite(soundOn);
+        if (mainMenu && mainMenu->ActiveSelf()) Play(menuAS);
+        if (shop && shop->ActiveSelf()) Play(shopAS);
+        soundTurnOn = true;
+        Play(btnclickAS);
+    } else {
+        prefs.SetInt(Constants::SOUND, 0);
+        if (soundImg && soundOff) soundImg->SetSprite(soundOff);
+        Stop(menuAS);
+        Stop(shopAS);
+        soundTurnOn = false;
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,156 @@
+// The main menu scene: the four boards (main menu, shop, medals, clear data), the
+// menu and shop music, and the shop that sells six levels in each of four upgrade
+// lines for the saved coins. Everything it shows is read from the saved progress.
+#pragma once
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "game/core/Common.h"
+#include "game/core/Singleton.h"
+
+namespace hw {
+class AudioSource;
+class Image;
+class Label;
+class Sprite;
+}  // namespace hw
+
+namespace game {
+
+class Menu : public Singleton<Menu> {
+  public:
+    // The four upgrade lines, in the order every operation walks them.
+    enum LineIndex { PLAYER = 0, HELPER = 1, MISSILE = 2, GRENADE = 3 };
+    static constexpr int kLineCount = 4;
+    static constexpr int kMaxLevel = 6;
+
+    void Describe(Fields& f) override;
+    void DescribeOps(Ops& o) override;
+    void OnFirstFrame() override;
+
+    // Bound to the controls of the menu scene.
+    void PlayGame();
+    void GoToShop();
+    void BackToMenu();
+    void UpgradeHighlight(Entity* border);
+    void Buy();
+    void ResetAllUpgrade();
+    void ViewRewardVideo();
+    void SoundSetting();
+    void ShowClearDataBoard();
+    void ClearSaveGame();
+    void CloseClearBoard();
+    void OpenMedalsBoard();
+    void CloseMedalsBoard();
+
+    // The ads behaviour credits a watched rewarded video here.
+    void ClaimReward(int _value);
+    // One purchase of the line stored under key; false (nothing bought, nothing shown) when the
+    // line is at its top level or the coins do not cover the next price.
+    bool BuyUpgrade(std::string_view key, const std::vector<int>& iupgradeCost,
+                    std::span<const std::string_view> powers, hw::Label* tcostTxt,
+                    const std::vector<Entity*>& upgradeIcon);
+    // Takes every bought level of one line back and refunds its full price.
+    void ResetUpgrade(std::string_view key, const std::vector<int>& upgradeCost,
+                      const std::vector<Entity*>& icons, hw::Label* objectCostTxt);
+
+    bool SoundTurnOn() const { return soundTurnOn; }
+    void SetSoundTurnOn(bool on) { soundTurnOn = on; }
+
+    // --- What a line looks like now, for the autoplay shopper and tests.
+    // The saved level of a line, with a damaged value brought into 0..6.
+    int LineLevel(int line) const;
+    // A lockable line opens when the battle unlocked it; the player line is always open.
+    bool LineOpen(int line) const;
+    // The price of the line's next level, or -1 at the top level.
+    int NextPrice(int line) const;
+    // The highlight frame that the line's button passes to UpgradeHighlight.
+    Entity* LineBorder(int line) const;
+    // The selected line, or -1 before the first selection.
+    int SelectedLine() const;
+    float Coins() const;
+    Entity* ShopBoard() const { return shop; }
+    Entity* MainMenuBoard() const { return mainMenu; }
+
+    // The living menu; the ads behaviour reaches the menu through it.
+    static inline Menu* _menu = nullptr;
+
+  protected:
+    // The menu registers itself in _menu instead of the base's Instance.
+    void HandleCreated() override;
+    void HandleRemoved() override;
+
+  private:
+    struct Line {
+        std::string_view entityName;
+        std::string_view levelKey;
+        std::string_view unlockKey;  // empty: always open
+        const std::vector<int>* cost;
+        const std::vector<Entity*>* marks;
+        hw::Label* costTxt;
+        hw::Image* icon;  // null for the player line
+        hw::Sprite* spr;
+        bool selected;
+    };
+    // line must be 0..3.
+    Line LineAt(int line) const;
+    // The line whose entity bears this name, or -1.
+    static int LineNamed(std::string_view entityName);
+    void Select(int line);
+
+    void CheckSoundSetting();
+    void CheckMedals();
+    void CheckUpgradeBoard();
+    void UpdateShop();
+    void ToggleUpgradeBoard(Entity* border);
+
+    void WipeSavedGame();
+    void Click();
+    void ShowCoins(float coins);
+    int SavedLevel(std::string_view key) const;
+
+    Entity* mainMenu = nullptr;
+    Entity* clearData = nullptr;
+    Entity* medals = nullptr;
+    Entity* shop = nullptr;
+    hw::Label* coinTxt = nullptr;
+    hw::Label* costTxt = nullptr;
+    hw::Label* nextPower = nullptr;
+    hw::Label* playerCostTxt = nullptr;
+    hw::Label* helperCostTxt = nullptr;
+    hw::Label* missileCostTxt = nullptr;
+    hw::Label* grenadeCostTxt = nullptr;
+    hw::Image* helperIcon = nullptr;
+    hw::Image* missileIcon = nullptr;
+    hw::Image* grenadeIcon = nullptr;
+    hw::Sprite* helperSpr = nullptr;
+    hw::Sprite* missileSpr = nullptr;
+    hw::Sprite* grenadeSpr = nullptr;
+    Entity* buyButton = nullptr;
+    std::vector<int> playerUpgradeCost;
+    std::vector<int> helperUpgradeCost;
+    std::vector<int> missileUpgradeCost;
+    std::vector<int> grenadeUpgradeCost;
+    std::vector<Entity*> playerUpgradeIcon;
+    std::vector<Entity*> helperUpgradeIcon;
+    std::vector<Entity*> missileUpgradeIcon;
+    std::vector<Entity*> grenadeUpgradeIcon;
+    std::vector<Entity*> upgradeBorder;
+    hw::Image* soundImg = nullptr;
+    hw::Sprite* soundOn = nullptr;
+    hw::Sprite* soundOff = nullptr;
+    std::vector<hw::Image*> medalsArray;
+    hw::AudioSource* menuAS = nullptr;
+    hw::AudioSource* shopAS = nullptr;
+    hw::AudioSource* btnclickAS = nullptr;
+    hw::AudioSource* buyAS = nullptr;
+    bool playerBuy = false;
+    bool helperBuy = false;
+    bool missileBuy = false;
+    bool grenadeBuy = false;
+    bool soundTurnOn = false;
+};
+
+}  // namespace game
