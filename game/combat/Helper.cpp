@@ -1,0 +1,112 @@
+#include "game/combat/Helper.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/prefs/PreferenceStore.h"
+#include "engine/render/Animator.h"
+#include "game/battle/GameController.h"
+#include "game/core/Constants.h"
+#include "game/core/SoundManager.h"
+
+namespace game {
+
+namespace {
+// Room for every enemy a battle has on screen at once, so announcements never
+// grow the list in the middle of a fight.
+constexpr std::size_t kVisionCapacity = 64;
+}  // namespace
+
+Helper::Helper() {
+    bulletNumberPerShoot = 1;
+    fireRate = 0.5f;
+}
+
+void Helper::Describe(Fields& f) {
+    Shootable::Describe(f);
+    f("armTransform", armTransform, Required());
+    f("armAnim", armAnim, Required());
+}
+
+void Helper::DescribeOps(Ops& o) {
+    o("StopAnim", &Helper::StopAnim);
+}
+
+void Helper::OnActivated() {
+    if (!eventManager) eventManager = &EventManager::Instance();
+    eventManager->OnHelperDetectEnemy.Subscribe(Bind<&Helper::DetectEnemy>(this));
+    eventManager->OnEnemyDisappearAwayHelperVision.Subscribe(Bind<&Helper::EnemyOutOfVision>(this));
+    eventManager->OnLoseLevel.Subscribe(Bind<&Helper::Disappear>(this));
+}
+
+void Helper::OnDeactivated() {
+    eventManager->OnHelperDetectEnemy.Unsubscribe(Bind<&Helper::DetectEnemy>(this));
+    eventManager->OnEnemyDisappearAwayHelperVision.Unsubscribe(
+        Bind<&Helper::EnemyOutOfVision>(this));
+    eventManager->OnLoseLevel.Unsubscribe(Bind<&Helper::Disappear>(this));
+}
+
+void Helper::OnFirstFrame() {
+    Shootable::OnFirstFrame();
+    soundManager = SoundManager::Instance();
+    if (bulletsPool) bulletsPool->SetName("Helper bullet pool");
+    attackHash = hw::Animator::Id("Attack");
+    // The list starts empty at construction. It is not emptied here: the helper
+    // listens from its activation on, and an enemy announced in the physics step
+    // before this first frame would otherwise be forgotten for good.
+    enemiesInVision.reserve(kVisionCapacity);
+    CheckUpgrade();
+}
+
+void Helper::CheckUpgrade() {
+    const int level = GetWorld().Prefs().GetInt(Constants::HELPER_UPGRADE, 0);
+    struct Step {
+        int bullets;  // 0: keep the entity's value
+        float faster;
+    };
+    // Never more than two bullets; level 6 and above buy nothing beyond level 5.
+    static constexpr Step kSteps[] = {{0, 0},    {0, 0.05f}, {0, 0.1f},
+                                      {2, 0.1f}, {2, 0.15f}, {2, 0.2f}};
+    if (level <= 0) return;
+    const Step& s = kSteps[std::min(level, 5)];
+    if (s.bullets) bulletNumberPerShoot = s.bullets;
+    fireRate -= s.faster;
+}
+
+void Helper::OnFrame() {
+    const GameController* gc = GameController::Instance();
+    if (!enemiesInVision.empty() && !(gc && gc->Win())) ShootEnemies();
+}
+
+void Helper::DetectEnemy(Entity* enemy) {
+    enemiesInVision.push_back(enemy);
+}
+
+void Helper::EnemyOutOfVision(Entity* enemy) {
+    auto it = std::find(enemiesInVision.begin(), enemiesInVision.end(), enemy);
+    if (it != enemiesInVision.end()) enemiesInVision.erase(it);
+}
+
+void Helper::ShootEnemies() {
+    Entity* target = enemiesInVision.front();
+    if (armTransform && target) {
+        const Vec3 d = target->GetTransform().Position() - armTransform->GetTransform().Position();
+        armTransform->GetTransform().SetRotation(std::atan2(d.y, d.x) * 57.29578f);
+    }
+    if (Now() < nextFire) return;
+    Shoot();
+    if (armAnim) armAnim->SetBool(attackHash, true);
+    if (soundManager) soundManager->PlayAudio(soundManager->humanShoot);
+    Invoke("StopAnim", 0.25f);
+    nextFire = Now() + fireRate;
+}
+
+void Helper::StopAnim() {
+    if (GetEntity().ActiveInHierarchy() && armAnim) armAnim->SetBool(attackHash, false);
+}
+
+void Helper::Disappear() {
+    GetEntity().SetActive(false);
+}
+
+}  // namespace game

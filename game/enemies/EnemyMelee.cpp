@@ -1,0 +1,64 @@
+#include "game/enemies/EnemyMelee.h"
+
+#include "engine/render/Animator.h"
+
+namespace game {
+
+EnemyMelee::EnemyMelee() : EnemyMovement(static_cast<Behaviour&>(*this)) {
+    attackRate = 1;
+    attackDamage = 20;
+    timeToMove = 1;
+}
+
+void EnemyMelee::Describe(Fields& f) {
+    f("attackRate", attackRate, Range(0, 60));
+    f("attackDamage", attackDamage, Range(0, 1000));
+    DescribeMovement(f);
+    f("armAnim", armAnim, Required());
+}
+
+void EnemyMelee::OnActivated() {
+    if (!eventManager) eventManager = &EventManager::Instance();
+    eventManager->OnLoseLevel.Subscribe(Bind<&EnemyMelee::Stop>(this));
+    isMoving = false;
+    canAttack = false;
+    SetPointAppear();
+    PrepareToMove();
+}
+
+void EnemyMelee::OnFirstFrame() {
+    attackHash = hw::Animator::Id("Attack");
+}
+
+void EnemyMelee::OnFrame() {
+    MoveToDestination();
+    AttackHuman();
+}
+
+void EnemyMelee::OnDeactivated() {
+    eventManager->OnLoseLevel.Unsubscribe(Bind<&EnemyMelee::Stop>(this));
+}
+
+void EnemyMelee::OnArrival() {
+    isMoving = false;
+    canAttack = true;
+    // Stays set for good: the club swings from arrival on.
+    if (armAnim) armAnim->SetBool(attackHash, true);
+}
+
+void EnemyMelee::AttackHuman() {
+    if (!canAttack || Now() < nextAttack) return;
+    Attack();
+    nextAttack = Now() + attackRate;
+}
+
+void EnemyMelee::Attack() {
+    eventManager->HumanIsAttacked(attackDamage);
+}
+
+void EnemyMelee::Stop() {
+    canAttack = false;
+    isMoving = false;
+}
+
+}  // namespace game

@@ -1,0 +1,90 @@
+#include "game/enemies/EnemyShip.h"
+
+namespace game {
+
+// The appear X adds half the hull's width, not the whole of it.
+EnemyShip::EnemyShip() : EnemyMovement(static_cast<Behaviour&>(*this), 0.5f) {
+    waveRate = 2.5f;
+    spawnRate = 1;
+    enemyPerSpawn = 1;
+    timeToMove = 1;
+}
+
+void EnemyShip::Describe(Fields& f) {
+    f("miniEnemyTemplate", miniEnemyTemplate, Required());
+    f("gate", gate, Required());
+    f("spawnEnemyPoint", spawnEnemyPoint, Required());
+    f("waveRate", waveRate, Range(0, 60));
+    f("spawnRate", spawnRate, Range(0, 60));
+    f("enemyPerSpawn", enemyPerSpawn, Range(0, 100));
+    DescribeMovement(f);
+}
+
+void EnemyShip::OnActivated() {
+    if (!eventManager) eventManager = &EventManager::Instance();
+    eventManager->OnLoseLevel.Subscribe(Bind<&EnemyShip::Stop>(this));
+    isMoving = false;
+    canSpawn = false;
+    SetPointAppear();
+    PrepareToMove();
+}
+
+void EnemyShip::OnFirstFrame() {
+    miniEnemiesList.clear();
+    // At the scene root: the mini enemies live on when the ship goes down.
+    miniEnemyPool = GetWorld().CreateEntity(GetEntity().Name() + " mini enemies Pool");
+}
+
+void EnemyShip::OnFrame() {
+    MoveToDestination();
+    SpawnMiniEnemy();
+}
+
+void EnemyShip::OnDeactivated() {
+    // Switching off has already ended a wave under way; the gate stays as it was.
+    eventManager->OnLoseLevel.Unsubscribe(Bind<&EnemyShip::Stop>(this));
+}
+
+void EnemyShip::SpawnMiniEnemy() {
+    if (!canSpawn || Now() < nextWave) return;
+    if (gate) gate->SetActive(true);
+    StartRoutine(Spawn());
+    nextWave = Now() + waveRate + static_cast<float>(enemyPerSpawn) * spawnRate;
+}
+
+Routine EnemyShip::Spawn() {
+    for (int dropped = 0;; ++dropped) {
+        if (dropped >= enemyPerSpawn) {
+            if (gate) gate->SetActive(false);
+            co_return;
+        }
+        CheckMiniEnemiesList();
+        co_await Wait(spawnRate);
+    }
+}
+
+void EnemyShip::CheckMiniEnemiesList() {
+    if (!miniEnemyPool || !spawnEnemyPoint) return;
+    const Vec3 at = spawnEnemyPoint->GetTransform().Position();
+    for (Entity* mini : miniEnemiesList) {
+        if (mini->ActiveInHierarchy()) continue;
+        // Placed before it is switched on: its activation reads where it is.
+        mini->GetTransform().SetPosition(at);
+        mini->SetActive(true);
+        return;
+    }
+    Entity* clone = GetWorld().Instantiate(miniEnemyTemplate, at, 0, miniEnemyPool);
+    if (!clone) return;
+    // A template saved inactive would leave the clone hidden and uncounted.
+    if (!clone->ActiveSelf()) clone->SetActive(true);
+    miniEnemiesList.push_back(clone);
+}
+
+void EnemyShip::Stop() {
+    isMoving = false;
+    canSpawn = false;
+    // A wave under way drops nothing more either.
+    StopAllRoutines();
+}
+
+}  // namespace game

@@ -1,0 +1,56 @@
+// The carrier ship: flies in like every enemy and, from its stopping point,
+// drops waves of mini enemies through a gate in its belly until it dies or the
+// battle is lost. It never fires; its body child takes the hits. Each ship
+// keeps its own pool of mini enemies, which live on after the ship is gone.
+#pragma once
+
+#include <vector>
+
+#include "game/core/Common.h"
+#include "game/core/EventManager.h"
+#include "game/enemies/EnemyMovement.h"
+
+namespace game {
+
+class EnemyShip : public Behaviour, public EnemyMovement {
+  public:
+    EnemyShip();
+    void Describe(Fields& f) override;
+    void OnActivated() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
+    void OnDeactivated() override;
+
+    bool CanSpawn() const { return canSpawn; }
+    float NextWave() const { return nextWave; }
+    Entity* MiniEnemyPool() const { return miniEnemyPool; }
+    const std::vector<Entity*>& MiniEnemiesList() const { return miniEnemiesList; }
+
+  protected:
+    void OnArrival() override { canSpawn = true; }
+
+  private:
+    // Starts a wave when the ship is in place and the last wave has had its pause.
+    void SpawnMiniEnemy();
+    // One wave: the gate opens, enemyPerSpawn drops spawnRate apart, the gate closes.
+    Routine Spawn();
+    // Drops one mini enemy at the spawn point, reusing a free one first.
+    void CheckMiniEnemiesList();
+    // The battle is lost: the ship hovers where it is and drops nothing more.
+    void Stop();
+
+    EventManager* eventManager = nullptr;
+    Template miniEnemyTemplate;
+    Entity* gate = nullptr;
+    Entity* spawnEnemyPoint = nullptr;
+    float waveRate = 2.5f;
+    float spawnRate = 1;
+    int enemyPerSpawn = 1;
+    // Not reset on activation.
+    float nextWave = 0;
+    Entity* miniEnemyPool = nullptr;
+    std::vector<Entity*> miniEnemiesList;
+    bool canSpawn = false;
+};
+
+}  // namespace game
