@@ -41,6 +41,8 @@ std::unique_ptr<Engine> Engine::Create(World& world, const EngineOptions& o, std
     return e;
 }
 
+Engine::Engine(World& w) : world_(w) {}
+
 Engine::~Engine() {
     if (renderer_) UiSystem::Of(world_).DetachRenderer();
     renderer_.reset();

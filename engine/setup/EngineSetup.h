@@ -43,7 +43,7 @@ public:
     const std::string& AudioNote() const { return audioNote_; }
 
 private:
-    explicit Engine(World& w) : world_(w) {}
+    explicit Engine(World& w);
     World& world_;
     std::unique_ptr<Input> input_;
     std::unique_ptr<PhysicsWorld> physics_;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/Common.h"
 #include "game/core/EventManager.h"
 #include "tests/support/GameWorld.h"
 
