@@ -12,7 +12,7 @@ namespace {
 
 // A listener that records what reached it and can misbehave on purpose.
 class Listener : public Behaviour {
-public:
+  public:
     std::vector<std::string>* trace = nullptr;
     bool deactivateOnLose = false;
     bool raiseLoseOnHit = false;
@@ -26,7 +26,9 @@ public:
         trace->push_back(GetEntity().Name() + ":hit " + std::to_string(damage));
         if (raiseLoseOnHit) Hub().LoseLevel();
     }
-    void Effect(Events kind, Vec3) { trace->push_back(GetEntity().Name() + ":effect " + std::to_string(int(kind))); }
+    void Effect(Events kind, Vec3) {
+        trace->push_back(GetEntity().Name() + ":effect " + std::to_string(int(kind)));
+    }
     void Hand() { trace->push_back(GetEntity().Name() + ":hand"); }
     static EventManager& Hub() { return EventManager::Instance(); }
 };

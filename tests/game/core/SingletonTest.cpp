@@ -16,7 +16,8 @@ TEST(SingletonTest, ASecondInstanceIsLoggedAndTheFirstStaysRegistered) {
     Entity* second = g.world().NewEntity("second");
     second->Add<GameController>();
     g.world().MakeLiveAll({second});
-    EXPECT_TRUE(g.GetLog().Contains("Trying to instantiate a second instance of singleton class GameController"));
+    EXPECT_TRUE(g.GetLog().Contains(
+        "Trying to instantiate a second instance of singleton class GameController"));
     EXPECT_EQ(GameController::Instance(), &a);
 
     g.world().Destroy(second);
