@@ -107,11 +107,18 @@ void UiSystem::RebuildOrder() {
     for (const auto& e : world_.Entities())
         if (!e->Parent() && std::find(roots_.begin(), roots_.end(), e.get()) != roots_.end())
             sortedRoots_.push_back(e.get());
-    std::stable_sort(sortedRoots_.begin(), sortedRoots_.end(), [](Entity* a, Entity* b) {
-        const Canvas* ca = a->GetComponent<Canvas>();
-        const Canvas* cb = b->GetComponent<Canvas>();
-        return (ca ? ca->Order() : 0) < (cb ? cb->Order() : 0);
-    });
+    // Insertion sort: stable, and unlike std::stable_sort it needs no buffer.
+    auto order = [](const Entity* e) {
+        const Canvas* c = e->GetComponent<Canvas>();
+        return c ? c->Order() : 0;
+    };
+    for (std::size_t i = 1; i < sortedRoots_.size(); ++i) {
+        Entity* e = sortedRoots_[i];
+        std::size_t j = i;
+        for (; j > 0 && order(sortedRoots_[j - 1]) > order(e); --j)
+            sortedRoots_[j] = sortedRoots_[j - 1];
+        sortedRoots_[j] = e;
+    }
     order_.clear();
     for (Entity* r : sortedRoots_) Visit(r);
 }
