@@ -1,0 +1,372 @@
+#include "engine/render/Renderer.h"
+
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/data/AssetStore.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/scene/World.h"
+
+namespace hw {
+
+namespace {
+
+// Nothing is rasterised bigger than this on either side; a sprite scaled far
+// beyond the screen is drawn from the largest raster.
+constexpr int kMaxRaster = 4096;
+
+// Raster sizes of world sprites snap up to a short ladder, so that a sprite
+// whose scale changes a little every frame (a pop-in, a shrinking bar) reuses a
+// few rasters instead of making a new one per frame. The overshoot is at most
+// an eighth, drawn slightly scaled down: still sharp.
+int SnapRaster(float pixels) {
+    int n = static_cast<int>(std::ceil(pixels - 0.01f));
+    if (n < 1) n = 1;
+    if (n > kMaxRaster) n = kMaxRaster;
+    if (n <= 32) return n;
+    int step = 1;
+    while (step * 16 < n) step *= 2;
+    return std::min(kMaxRaster, (n + step - 1) / step * step);
+}
+
+Uint8 Channel(float v) {
+    v = Clamp01(v);
+    return static_cast<Uint8>(v * 255.0f + 0.5f);
+}
+
+}  // namespace
+
+Renderer::Renderer(World& world) : world_(world) {
+    overlays_.reserve(8);
+    overlayAdds_.reserve(4);
+    textures_.reserve(1024);
+}
+
+Renderer::~Renderer() {
+    world_.RemoveSystem(this);
+    if (world_.Get<Renderer>() == this) world_.Set<Renderer>(nullptr);
+    ClearTextures();
+    if (sdl_) SDL_DestroyRenderer(sdl_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (surface_) SDL_FreeSurface(surface_);
+    if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool Renderer::Init(std::string* error) {
+    UpdateLayout();
+    world_.Set<Renderer>(this);
+    world_.AddSystem(this);
+    sprites_.Collect(world_);
+    (void)error;
+    return true;
+}
+
+std::unique_ptr<Renderer> Renderer::CreateWindowed(World& world, int w, int h, bool fullscreen,
+                                                   std::string* error) {
+    auto fail = [&](const std::string& what) {
+        if (error) *error = what + ": " + SDL_GetError();
+        return nullptr;
+    };
+    if (w <= 0 || h <= 0) {
+        if (error) *error = "window size must be positive";
+        return nullptr;
+    }
+    std::unique_ptr<Renderer> r(new Renderer(world));
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot start SDL video");
+    r->videoInit_ = true;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    r->window_ =
+        SDL_CreateWindow("Human Wall", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!r->window_) return fail("cannot open a window");
+    SDL_SetWindowMinimumSize(r->window_, kReferenceWidth / 4, kReferenceHeight / 4);
+    r->sdl_ =
+        SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!r->sdl_) r->sdl_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!r->sdl_) return fail("cannot create a renderer for the window");
+    SDL_SetRenderDrawBlendMode(r->sdl_, SDL_BLENDMODE_BLEND);
+    if (!r->Init(error)) return nullptr;
+    r->SetIcon();
+    return r;
+}
+
+std::unique_ptr<Renderer> Renderer::CreateOffscreen(World& world, int w, int h,
+                                                    std::string* error) {
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) {
+        if (error) *error = "offscreen size must be between 1 and 16384 pixels";
+        return nullptr;
+    }
+    std::unique_ptr<Renderer> r(new Renderer(world));
+    r->surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!r->surface_) {
+        if (error) *error = std::string("cannot make an offscreen surface: ") + SDL_GetError();
+        return nullptr;
+    }
+    r->sdl_ = SDL_CreateSoftwareRenderer(r->surface_);
+    if (!r->sdl_) {
+        if (error) *error = std::string("cannot make a software renderer: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_SetRenderDrawBlendMode(r->sdl_, SDL_BLENDMODE_BLEND);
+    if (!r->Init(error)) return nullptr;
+    return r;
+}
+
+void Renderer::SetIcon() {
+    std::string why;
+    Sprite* icon = AssetTraits<Sprite>::Load(world_, "sprites/app_icon.svg", why);
+    if (!icon || !window_) return;
+    std::string text = icon->SizedSvg(64, 64);
+    SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
+    if (SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, 64, 64) : nullptr) {
+        SDL_SetWindowIcon(window_, s);
+        SDL_FreeSurface(s);
+    }
+    if (rw) SDL_RWclose(rw);
+}
+
+void Renderer::UpdateLayout() {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(sdl_, &w, &h) != 0 || w <= 0 || h <= 0) return;
+    if (w == outW_ && h == outH_) return;
+    const float oldScale = scale_;
+    outW_ = w;
+    outH_ = h;
+    scale_ =
+        std::min(static_cast<float>(w) / kReferenceWidth, static_cast<float>(h) / kReferenceHeight);
+    // The picture keeps 800:480 in whole pixels, centred; the rest are black bars.
+    const int pw = std::min(w, static_cast<int>(std::lround(kReferenceWidth * scale_)));
+    const int ph = std::min(h, static_cast<int>(std::lround(kReferenceHeight * scale_)));
+    picture_ = {(w - pw) / 2, (h - ph) / 2, pw, ph};
+    offX_ = static_cast<float>(picture_.x);
+    offY_ = static_cast<float>(picture_.y);
+    // Every raster was made for the old pixel size.
+    if (scale_ != oldScale) ClearTextures();
+}
+
+SDL_FRect Renderer::ReferenceToPixels(const Rect& r) const {
+    return {offX_ + r.x * scale_, offY_ + (kReferenceHeight - (r.y + r.h)) * scale_, r.w * scale_,
+            r.h * scale_};
+}
+
+Vec2 Renderer::WindowToReference(Vec2 p) const {
+    // Mouse events come in window coordinates, which differ from output pixels
+    // on high-density screens.
+    float fx = 1, fy = 1;
+    if (window_) {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        if (ww > 0 && wh > 0) {
+            fx = static_cast<float>(outW_) / static_cast<float>(ww);
+            fy = static_cast<float>(outH_) / static_cast<float>(wh);
+        }
+    }
+    const float px = p.x * fx, py = p.y * fy;
+    return {(px - offX_) / scale_, kReferenceHeight - (py - offY_) / scale_};
+}
+
+void Renderer::SetTextureCacheLimits(std::size_t count, std::size_t bytes) {
+    maxTextures_ = count;
+    maxTextureBytes_ = bytes;
+    Evict();
+}
+
+void Renderer::ClearTextures() {
+    for (TexEntry& e : lru_)
+        if (e.texture) SDL_DestroyTexture(e.texture);
+    lru_.clear();
+    textures_.clear();
+    textureBytes_ = 0;
+}
+
+void Renderer::Evict() {
+    // Oldest first; what this frame uses stays, even over the limits.
+    while (!lru_.empty() && (lru_.size() > maxTextures_ || textureBytes_ > maxTextureBytes_)) {
+        TexEntry& e = lru_.back();
+        if (e.lastFrame == frame_) break;
+        if (e.texture) SDL_DestroyTexture(e.texture);
+        textureBytes_ -= e.bytes;
+        textures_.erase(e.key);
+        lru_.pop_back();
+    }
+}
+
+SDL_Texture* Renderer::SpriteTexture(const Sprite& s, int pixelW, int pixelH) {
+    if (pixelW <= 0 || pixelH <= 0) return nullptr;
+    pixelW = std::min(pixelW, kMaxRaster);
+    pixelH = std::min(pixelH, kMaxRaster);
+    const TexKey key{s.Serial(), pixelW, pixelH};
+    if (auto it = textures_.find(key); it != textures_.end()) {
+        lru_.splice(lru_.begin(), lru_, it->second);
+        it->second->lastFrame = frame_;
+        return it->second->texture;
+    }
+
+    SDL_Texture* texture = nullptr;
+    const std::string text = s.SizedSvg(pixelW, pixelH);
+    SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
+    SDL_Surface* surface = rw ? IMG_LoadSizedSVG_RW(rw, pixelW, pixelH) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    ++rasterCount_;
+    if (surface) {
+        texture = SDL_CreateTextureFromSurface(sdl_, surface);
+        SDL_FreeSurface(surface);
+    }
+    if (texture) {
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    } else {
+        // Remembered as missing, so a broken picture costs one line, not one per frame.
+        world_.GetLog().Error("cannot rasterise sprite \"" + s.Path() + "\" at " +
+                              std::to_string(pixelW) + "x" + std::to_string(pixelH) + ": " +
+                              SDL_GetError());
+    }
+    const std::size_t bytes = texture ? std::size_t(pixelW) * std::size_t(pixelH) * 4 : 0;
+    lru_.push_front({key, texture, bytes, frame_});
+    textures_[key] = lru_.begin();
+    textureBytes_ += bytes;
+    Evict();
+    return texture;
+}
+
+void Renderer::AddOverlay(OverlayDrawer* d) {
+    if (!d) return;
+    if (std::find(overlays_.begin(), overlays_.end(), d) != overlays_.end()) return;
+    if (walkingOverlays_) {
+        if (std::find(overlayAdds_.begin(), overlayAdds_.end(), d) == overlayAdds_.end())
+            overlayAdds_.push_back(d);
+        return;
+    }
+    // Stable by layer: drawers of one layer keep the order they were added in.
+    auto at = std::upper_bound(overlays_.begin(), overlays_.end(), d,
+                               [](const OverlayDrawer* a, const OverlayDrawer* b) {
+                                   return b && a->OverlayLayer() < b->OverlayLayer();
+                               });
+    overlays_.insert(at, d);
+}
+
+void Renderer::RemoveOverlay(OverlayDrawer* d) {
+    std::erase(overlayAdds_, d);
+    auto it = std::find(overlays_.begin(), overlays_.end(), d);
+    if (it == overlays_.end()) return;
+    if (walkingOverlays_) {
+        *it = nullptr;
+        overlayHoles_ = true;
+    } else {
+        overlays_.erase(it);
+    }
+}
+
+void Renderer::HandleEvent(const SDL_Event& e) {
+    if (e.type == SDL_WINDOWEVENT &&
+        (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+         e.window.event == SDL_WINDOWEVENT_RESIZED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+         e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED))
+        UpdateLayout();
+    if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) {
+        ClearTextures();
+        UpdateLayout();
+    }
+}
+
+void Renderer::DrawSprite(SpriteRenderer& r, const Rect& view, float pixelsPerUnit) {
+    Sprite* sprite = r.GetSprite();
+    const Color c = r.GetColor();
+    if (!sprite || c.a <= 0) return;
+    const SpriteRenderer::Quad q = r.WorldQuad();
+    const float w = q.w * pixelsPerUnit, h = q.h * pixelsPerUnit;
+    if (w < 0.05f || h < 0.05f) return;
+    if (!r.WorldBounds().Overlaps(view)) return;
+
+    SDL_Texture* texture = SpriteTexture(*sprite, SnapRaster(w), SnapRaster(h));
+    if (!texture) return;
+    const float sx = offX_ + (q.position.x - view.x) * pixelsPerUnit;
+    const float sy = offY_ + (view.y + view.h - q.position.y) * pixelsPerUnit;
+    // Screen y points down: the pivot's distance from the top is (1 - py) of the height.
+    const SDL_FPoint centre{q.pivot.x * w, (1 - q.pivot.y) * h};
+    const SDL_FRect dst{sx - centre.x, sy - centre.y, w, h};
+    SDL_SetTextureColorMod(texture, Channel(c.r), Channel(c.g), Channel(c.b));
+    SDL_SetTextureAlphaMod(texture, Channel(c.a));
+    const int flip = (q.mirrorX ? SDL_FLIP_HORIZONTAL : 0) | (q.mirrorY ? SDL_FLIP_VERTICAL : 0);
+    if (q.rotation == 0 && flip == 0) {
+        SDL_RenderCopyF(sdl_, texture, nullptr, &dst);
+    } else {
+        // SDL turns clockwise on a y-down screen; the world turns counter-clockwise.
+        SDL_RenderCopyExF(sdl_, texture, nullptr, &dst, -q.rotation, &centre,
+                          static_cast<SDL_RendererFlip>(flip));
+    }
+}
+
+void Renderer::Draw(World& world) {
+    ++frame_;
+    UpdateLayout();
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+    SDL_RenderClear(sdl_);
+    SDL_RenderSetClipRect(sdl_, &picture_);
+
+    if (const Camera* camera = world.Get<Camera>()) {
+        const Color bg = camera->Background();
+        SDL_SetRenderDrawColor(sdl_, Channel(bg.r), Channel(bg.g), Channel(bg.b), 255);
+        SDL_RenderFillRect(sdl_, &picture_);
+        const Rect view = camera->ViewRect();
+        const float pixelsPerUnit = scale_ * kReferenceHeight / view.h;
+        sprites_.SortIfDirty();
+        const auto& items = sprites_.Items();
+        for (std::size_t i = 0; i < items.size(); ++i) DrawSprite(*items[i], view, pixelsPerUnit);
+    }
+
+    walkingOverlays_ = true;
+    for (std::size_t i = 0; i < overlays_.size(); ++i) {
+        if (!overlays_[i]) continue;
+        SDL_RenderSetClipRect(sdl_, &picture_);
+        overlays_[i]->DrawOverlay(*this);
+    }
+    walkingOverlays_ = false;
+    if (overlayHoles_) {
+        std::erase(overlays_, nullptr);
+        overlayHoles_ = false;
+    }
+    if (!overlayAdds_.empty()) {
+        for (OverlayDrawer* d : overlayAdds_) AddOverlay(d);
+        overlayAdds_.clear();
+    }
+    SDL_RenderSetClipRect(sdl_, nullptr);
+}
+
+void Renderer::Render(World& world) {
+    Draw(world);
+    SDL_RenderPresent(sdl_);
+}
+
+bool Renderer::SavePng(const std::string& path, std::string* error) {
+    auto fail = [&](const std::string& what) {
+        if (error) *error = what + " \"" + path + "\": " + SDL_GetError();
+        return false;
+    };
+    if (surface_) {
+        if (IMG_SavePNG(surface_, path.c_str()) != 0) return fail("cannot write PNG");
+        return true;
+    }
+    // A presented window's back buffer is undefined; draw the frame again to read it.
+    Draw(world_);
+    SDL_Surface* shot =
+        SDL_CreateRGBSurfaceWithFormat(0, outW_, outH_, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!shot) return fail("cannot make a surface for");
+    bool ok = SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
+                                   shot->pitch) == 0;
+    if (!ok) {
+        SDL_FreeSurface(shot);
+        return fail("cannot read the window back for");
+    }
+    ok = IMG_SavePNG(shot, path.c_str()) == 0;
+    SDL_FreeSurface(shot);
+    if (!ok) return fail("cannot write PNG");
+    return true;
+}
+
+}  // namespace hw

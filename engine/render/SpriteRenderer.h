@@ -1,0 +1,85 @@
+// Draws a sprite at its entity's transform: a size in world units, a pivot the
+// entity's position and rotation hold fixed, a sorting order and a tint.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/base/Math.h"
+#include "engine/render/SpriteList.h"
+#include "engine/scene/Component.h"
+
+namespace hw {
+
+class Sprite;
+
+class SpriteRenderer : public Component {
+  public:
+    static constexpr const char* kTypeName = "SpriteRenderer";
+
+    // "sprite", "size" [w, h] (default: the sprite's native size), "pivot" [px, py]
+    // in 0..1 of the size (default the centre), "order", "color", "flipX", "enabled".
+    void Describe(Fields& f) override;
+    void OnLoaded() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnRemove() override;
+
+    // Own switch, apart from the entity's activity: a switched-off renderer is not
+    // drawn and not checked for visibility, and keeps whether it was seen.
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool e);
+    Sprite* GetSprite() const { return sprite_; }
+    void SetSprite(Sprite* s) { sprite_ = s; }
+    // The explicit size, else the sprite's native size, else nothing.
+    Vec2 Size() const;
+    void SetSize(Vec2 s);
+    Vec2 Pivot() const { return pivot_; }
+    void SetPivot(Vec2 p) { pivot_ = p; }
+    int Order() const { return order_; }
+    void SetOrder(int order);
+    Color GetColor() const { return color_; }
+    void SetColor(Color c) { color_ = c; }
+    bool FlipX() const { return flipX_; }
+    void SetFlipX(bool f) { flipX_ = f; }
+
+    // Axis-aligned bounds of the rotated, scaled quad, in world units.
+    Rect WorldBounds() const;
+
+    // The quad in world units, as drawn: extent after the entity's world scale,
+    // the pivot after mirroring, and whether each axis is mirrored.
+    struct Quad {
+        Vec3 position;
+        float rotation;
+        float w, h;
+        Vec2 pivot;
+        bool mirrorX, mirrorY;
+    };
+    Quad WorldQuad() const;
+
+    // Ties renderers that share an order: earlier-created ones are drawn first.
+    uint64_t CreationOrder() const { return creation_; }
+    // Whether the camera saw it at the last visibility check since activation.
+    bool SeenByCamera() const { return seen_; }
+
+  private:
+    friend class SpriteList;
+    friend class VisibilitySystem;
+    void Join();
+    void Leave();
+
+    Sprite* sprite_ = nullptr;
+    Vec2 size_{};
+    bool sizeGiven_ = false;
+    Vec2 pivot_{0.5f, 0.5f};
+    int order_ = 0;
+    Color color_{};
+    bool flipX_ = false;
+    bool enabled_ = true;
+
+    uint64_t creation_ = 0;
+    bool seen_ = false;
+    SpriteList* lists_[SpriteList::kSlots] = {nullptr, nullptr};
+    int listIndex_[SpriteList::kSlots] = {-1, -1};
+};
+
+}  // namespace hw

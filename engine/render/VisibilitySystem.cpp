@@ -1,0 +1,49 @@
+#include "engine/render/VisibilitySystem.h"
+
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/scene/World.h"
+
+namespace hw {
+
+VisibilitySystem::VisibilitySystem(World& world) : world_(world) {
+    left_.reserve(64);
+    world.Set<VisibilitySystem>(this);
+    world.AddSystem(this);
+    sprites_.Collect(world);
+}
+
+VisibilitySystem::~VisibilitySystem() {
+    world_.RemoveSystem(this);
+    if (world_.Get<VisibilitySystem>() == this) world_.Set<VisibilitySystem>(nullptr);
+}
+
+void VisibilitySystem::EndFrame(World& world) {
+    const Camera* camera = world.Get<Camera>();
+    if (!camera) return;
+    const Rect view = camera->ViewRect();
+    left_.clear();
+    for (SpriteRenderer* r : sprites_.Items()) {
+        const bool visible = r->WorldBounds().Overlaps(view);
+        if (r->seen_ && !visible) left_.push_back(r);
+        r->seen_ = visible;
+    }
+    // Hooks may switch entities off (back to their pool) or on again; Forget
+    // clears the renderers that went through that from the list being walked.
+    for (std::size_t i = 0; i < left_.size(); ++i) {
+        SpriteRenderer* r = left_[i];
+        if (!r) continue;
+        Entity& e = r->GetEntity();
+        const auto& behaviours = e.Behaviours();
+        for (std::size_t b = 0; b < behaviours.size() && left_[i]; ++b)
+            if (behaviours[b]->IsActive()) behaviours[b]->OnLeftView();
+    }
+    left_.clear();
+}
+
+void VisibilitySystem::Forget(SpriteRenderer* r) {
+    for (SpriteRenderer*& l : left_)
+        if (l == r) l = nullptr;
+}
+
+}  // namespace hw

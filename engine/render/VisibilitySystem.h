@@ -1,0 +1,40 @@
+// Tells behaviours when their entity's sprite leaves the camera's view: a
+// renderer seen at one check and not at the next sends OnLeftView to the
+// behaviours of its entity. Frame step 6; runs headless too (no renderer needed).
+#pragma once
+
+#include <vector>
+
+#include "engine/render/SpriteList.h"
+#include "engine/scene/FrameSystem.h"
+
+namespace hw {
+
+class SpriteRenderer;
+class World;
+
+class VisibilitySystem : public FrameSystem {
+  public:
+    // Registers itself: world.Set<VisibilitySystem>(this) and AddSystem. Make it
+    // after the world and drop it before the world goes.
+    explicit VisibilitySystem(World& world);
+    ~VisibilitySystem() override;
+    VisibilitySystem(const VisibilitySystem&) = delete;
+    VisibilitySystem& operator=(const VisibilitySystem&) = delete;
+
+    // Does nothing while there is no enabled main camera.
+    void EndFrame(World& world) override;
+    SpriteList& Sprites() { return sprites_; }
+
+  private:
+    friend class SpriteRenderer;
+    // A renderer switched off or removed while OnLeftView calls are being made
+    // gets none of its own.
+    void Forget(SpriteRenderer* r);
+
+    World& world_;
+    SpriteList sprites_{SpriteList::kVisibility};
+    std::vector<SpriteRenderer*> left_;
+};
+
+}  // namespace hw

@@ -1,0 +1,320 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <sstream>
+
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
+#include "tests/engine/render/RenderTestWorld.h"
+
+namespace hw {
+namespace {
+
+struct Rgb {
+    int r, g, b;
+    friend bool operator==(Rgb, Rgb) = default;
+    friend std::ostream& operator<<(std::ostream& o, Rgb c) {
+        return o << "rgb(" << c.r << "," << c.g << "," << c.b << ")";
+    }
+};
+constexpr Rgb kBlack{0, 0, 0}, kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255},
+    kWhite{255, 255, 255}, kSky{0x8f, 0xd3, 0xff};
+
+Rgb PixelAt(Renderer& r, int x, int y) {
+    SDL_Rect one{x, y, 1, 1};
+    Uint32 p = 0;
+    EXPECT_EQ(SDL_RenderReadPixels(r.Sdl(), &one, SDL_PIXELFORMAT_ARGB8888, &p, 4), 0);
+    return {int(p >> 16 & 255), int(p >> 8 & 255), int(p & 255)};
+}
+
+std::string ReadFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Output pixel of a world point for a camera of size 3 at the origin.
+struct Px {
+    int x, y;
+};
+
+constexpr const char* kSkyCamera =
+    R"({"name": "Camera", "components": [{"type": "Camera", "size": 3, "background": "#8fd3ff"}]})";
+
+struct RendererTest : ::testing::Test {
+    test::RenderWorld w;
+    std::unique_ptr<Renderer> renderer;
+    Renderer& Make(int width = 800, int height = 480) {
+        renderer.reset();
+        std::string error;
+        renderer = Renderer::CreateOffscreen(w.world(), width, height, &error);
+        EXPECT_NE(renderer, nullptr) << error;
+        return *renderer;
+    }
+    void TearDown() override { renderer.reset(); }
+    static std::string Square(const char* name, const char* sprite, float x, float y, int order,
+                              const char* extra = "") {
+        std::ostringstream s;
+        s << R"({"name": ")" << name << R"(", "position": [)" << x << ", " << y
+          << R"(], "components": [{"type": "SpriteRenderer", "sprite": ")" << sprite
+          << R"(", "order": )" << order << extra << "}]}";
+        return s.str();
+    }
+};
+
+TEST_F(RendererTest, SameSceneGivesTheSameBytesEveryTime) {
+    ASSERT_TRUE(
+        w.Load(std::string(kSkyCamera) + "," + Square("A", "sprites/red.svg", -2, 0, 0) + "," +
+               Square("B", "sprites/blue.svg", -1.6f, 0.3f, 1, R"(, "color": "#ffffff80")") +
+               R"(, {"name": "Arm", "position": [1, -1], "rotation": 33, "scale": [-1.5, 1],
+                            "components": [{"type": "SpriteRenderer", "sprite": "sprites/bar.svg", "pivot": [0, 0.5]}]})"));
+    const auto a = w.Dir() / "a.png", b = w.Dir() / "b.png", c = w.Dir() / "c.png";
+    std::string error;
+    Make().Render(w.world());
+    ASSERT_TRUE(renderer->SavePng(a.string(), &error)) << error;
+    renderer->Render(w.world());  // drawn again from cached rasters
+    ASSERT_TRUE(renderer->SavePng(b.string(), &error)) << error;
+    Make().Render(w.world());  // a fresh renderer rasterises everything again
+    ASSERT_TRUE(renderer->SavePng(c.string(), &error)) << error;
+    const std::string first = ReadFile(a);
+    ASSERT_GT(first.size(), 100u);
+    EXPECT_EQ(first.substr(1, 3), "PNG");
+    EXPECT_EQ(first, ReadFile(b));
+    EXPECT_EQ(first, ReadFile(c));
+
+    // And the picture is the scene: sky, the red square, the half-clear blue one over it.
+    EXPECT_EQ(PixelAt(*renderer, 700, 50), kSky);
+    EXPECT_EQ(PixelAt(*renderer, 400 - 2 * 80 - 30, 240), kRed);
+    const Rgb mixed = PixelAt(*renderer, 400 - 2 * 80 + 20, 240 - 20);
+    EXPECT_NEAR(mixed.r, 128, 3);
+    EXPECT_EQ(mixed.g, 0);
+    EXPECT_NEAR(mixed.b, 128, 3);
+}
+
+TEST_F(RendererTest, LetterboxKeepsTheReferenceAspectAtAnySize) {
+    struct Case {
+        int w, h;
+        SDL_Rect picture;
+        float scale;
+    } cases[] = {
+        {800, 480, {0, 0, 800, 480}, 1},     {1000, 480, {100, 0, 800, 480}, 1},
+        {800, 600, {0, 60, 800, 480}, 1},    {1600, 1200, {0, 120, 1600, 960}, 2},
+        {400, 400, {0, 80, 400, 240}, 0.5f},
+    };
+    ASSERT_TRUE(w.Load(std::string(kSkyCamera) + "," +
+                       // Beyond the right edge of the view: must not show in a bar.
+                       Square("Out", "sprites/green.svg", 5.6f, 0, 0) + "," +
+                       Square("Corner", "sprites/red.svg", -4.5f, 2.5f, 0)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        Renderer& r = Make(c.w, c.h);
+        const SDL_Rect p = r.PictureRect();
+        EXPECT_EQ(p.x, c.picture.x);
+        EXPECT_EQ(p.y, c.picture.y);
+        EXPECT_EQ(p.w, c.picture.w);
+        EXPECT_EQ(p.h, c.picture.h);
+        EXPECT_FLOAT_EQ(r.PixelScale(), c.scale);
+        // The reference rect of the top-left 100 x 100 reference pixels.
+        const SDL_FRect tl = r.ReferenceToPixels({0, 380, 100, 100});
+        EXPECT_FLOAT_EQ(tl.x, float(c.picture.x));
+        EXPECT_FLOAT_EQ(tl.y, float(c.picture.y));
+        EXPECT_FLOAT_EQ(tl.w, 100 * c.scale);
+        EXPECT_FLOAT_EQ(tl.h, 100 * c.scale);
+        const Vec2 back = r.WindowToReference({tl.x, tl.y});
+        EXPECT_NEAR(back.x, 0, 1e-3);
+        EXPECT_NEAR(back.y, 480, 1e-3);
+
+        r.Render(w.world());
+        // The red square at (-4.5, 2.5) fills the picture's top-left corner.
+        EXPECT_EQ(PixelAt(r, p.x + 2, p.y + 2), kRed);
+        EXPECT_EQ(PixelAt(r, p.x + p.w / 2, p.y + p.h / 2), kSky);
+        if (p.x > 0) {
+            EXPECT_EQ(PixelAt(r, p.x / 2, c.h / 2), kBlack);
+            EXPECT_EQ(PixelAt(r, p.x + p.w + p.x / 2, c.h / 2), kBlack);
+        }
+        if (p.y > 0) {
+            EXPECT_EQ(PixelAt(r, c.w / 2, p.y / 2), kBlack);
+            EXPECT_EQ(PixelAt(r, c.w - 2, p.y + p.h + p.y / 2), kBlack);
+        }
+    }
+}
+
+TEST_F(RendererTest, DrawsByOrderThenCreationAndOnlyWhatIsSwitchedOn) {
+    ASSERT_TRUE(w.Load(std::string(kSkyCamera) + "," + Square("Top", "sprites/red.svg", 0, 0, 5) +
+                       "," + Square("Low", "sprites/blue.svg", 0, 0, 1) + "," +
+                       Square("First", "sprites/red.svg", 2, 0, 0) + "," +
+                       Square("Second", "sprites/green.svg", 2, 0, 0) + "," +
+                       Square("Off", "sprites/white.svg", -2, 0, 9, R"(, "enabled": false)") + "," +
+                       Square("Tint", "sprites/white.svg", -2, 2, 0, R"(, "color": "#0000ff")")));
+    Renderer& r = Make();
+    r.Render(w.world());
+    EXPECT_EQ(PixelAt(r, 400, 240), kRed);
+    EXPECT_EQ(PixelAt(r, 400 + 160, 240), kGreen);
+    EXPECT_EQ(PixelAt(r, 400 - 160, 240), kSky);
+    EXPECT_EQ(PixelAt(r, 400 - 160, 240 - 160), kBlue);
+
+    // Order changes take effect at the next frame; switched-off things vanish.
+    w.world().Find("Low")->GetComponent<SpriteRenderer>()->SetOrder(6);
+    w.world().Find("Off")->GetComponent<SpriteRenderer>()->SetEnabled(true);
+    w.world().Find("Second")->SetActive(false);
+    r.Render(w.world());
+    EXPECT_EQ(PixelAt(r, 400, 240), kBlue);
+    EXPECT_EQ(PixelAt(r, 400 - 160, 240), kWhite);
+    EXPECT_EQ(PixelAt(r, 400 + 160, 240), kRed);
+}
+
+TEST_F(RendererTest, RotatesAboutThePivotAndMirrorsWithNegativeScale) {
+    // A 2 x 0.2 bar held at its left end, like an arm at the shoulder.
+    ASSERT_TRUE(w.Load(std::string(kSkyCamera) + R"(,
+        {"name": "Up", "rotation": 90, "components": [{"type": "SpriteRenderer", "sprite": "sprites/bar.svg", "pivot": [0, 0.5]}]},
+        {"name": "Left", "position": [0, -1], "scale": [-1, 1], "components": [{"type": "SpriteRenderer", "sprite": "sprites/bar.svg", "pivot": [0, 0.5]}]})"));
+    Renderer& r = Make();
+    r.Render(w.world());
+    EXPECT_EQ(PixelAt(r, 400, 240 - 120), kWhite);       // (0, 1.5): up the arm
+    EXPECT_EQ(PixelAt(r, 400 + 120, 240), kSky);         // (1.5, 0): where it was before turning
+    EXPECT_EQ(PixelAt(r, 400, 240 + 30), kSky);          // below the shoulder
+    EXPECT_EQ(PixelAt(r, 400 - 120, 240 + 80), kWhite);  // (-1.5, -1): mirrored to the left
+    EXPECT_EQ(PixelAt(r, 400 + 40, 240 + 80), kSky);
+}
+
+TEST_F(RendererTest, RastersAreCachedPerSizeWithinTheirBounds) {
+    ASSERT_TRUE(w.Load(std::string(kSkyCamera) + "," + Square("A", "sprites/red.svg", -2, 0, 0) +
+                       "," + Square("B", "sprites/red.svg", 2, 0, 0)));
+    Renderer& r = Make();
+    r.Render(w.world());
+    EXPECT_EQ(r.RasterCount(), 1u);  // two squares of one sprite at one size
+    r.Render(w.world());
+    EXPECT_EQ(r.RasterCount(), 1u);
+
+    std::string error;
+    Sprite* red = AssetTraits<Sprite>::Load(w.world(), "sprites/red.svg", error);
+    ASSERT_NE(red, nullptr);
+    SDL_Texture* t = r.SpriteTexture(*red, 30, 12);
+    ASSERT_NE(t, nullptr);
+    int tw = 0, th = 0;
+    SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+    EXPECT_EQ(tw, 30);  // exactly the size asked for, stretched
+    EXPECT_EQ(th, 12);
+    EXPECT_EQ(r.SpriteTexture(*red, 30, 12), t);
+    EXPECT_EQ(r.SpriteTexture(*red, 0, 12), nullptr);
+
+    // With room for two rasters, each new size pushes out the least recently used
+    // one (never one the current frame uses).
+    r.SetTextureCacheLimits(2, std::size_t(1) << 30);
+    const uint64_t before = r.RasterCount();
+    for (int size : {10, 11, 12, 10}) {
+        r.Render(w.world());
+        r.SpriteTexture(*red, size, size);
+        EXPECT_LE(r.CachedTextureCount(), 2u);
+    }
+    // Each size once (10 twice), while the squares' raster, drawn every frame, stays.
+    EXPECT_EQ(r.RasterCount() - before, 4u);
+    // Not drawn for a frame, it is pushed out too, and made again when it is needed.
+    for (const char* n : {"A", "B"}) w.world().Find(n)->SetActive(false);
+    r.Render(w.world());
+    r.SpriteTexture(*red, 20, 20);
+    r.SpriteTexture(*red, 21, 21);
+    for (const char* n : {"A", "B"}) w.world().Find(n)->SetActive(true);
+    r.Render(w.world());
+    EXPECT_EQ(r.RasterCount() - before, 7u);
+    EXPECT_EQ(PixelAt(r, 400 - 160, 240), kRed);
+}
+
+TEST_F(RendererTest, WindowDrawsAtItsOutputSizeAndRerastersWhenResized) {
+    ASSERT_TRUE(w.Load(std::string(kSkyCamera) + "," + Square("A", "sprites/red.svg", 0, 0, 0)));
+    std::string error;
+    renderer = Renderer::CreateWindowed(w.world(), 800, 480, false, &error);
+    ASSERT_NE(renderer, nullptr) << error;
+    Renderer& r = *renderer;
+    ASSERT_NE(r.Window(), nullptr);
+    EXPECT_STREQ(SDL_GetWindowTitle(r.Window()), "Human Wall");
+    EXPECT_EQ(w.world().Get<Renderer>(), &r);
+    r.Render(w.world());
+    EXPECT_EQ(r.RasterCount(), 1u);
+
+    SDL_SetWindowSize(r.Window(), 1600, 960);
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    e.window.data1 = 1600;
+    e.window.data2 = 960;
+    r.HandleEvent(e);
+    r.Render(w.world());
+    EXPECT_FLOAT_EQ(r.PixelScale(), 2);
+    EXPECT_EQ(r.RasterCount(), 2u);
+    const auto shot = w.Dir() / "window.png";
+    ASSERT_TRUE(r.SavePng(shot.string(), &error)) << error;
+    EXPECT_GT(ReadFile(shot).size(), 100u);
+    EXPECT_EQ(PixelAt(r, 800, 480), kRed);
+    EXPECT_EQ(PixelAt(r, 800 + 100, 480), kSky);
+    renderer.reset();
+    EXPECT_EQ(w.world().Get<Renderer>(), nullptr);
+}
+
+struct FillOverlay : OverlayDrawer {
+    int layer;
+    SDL_Color colour;
+    Rect rect;
+    std::function<void(Renderer&)> then;
+    int draws = 0;
+    FillOverlay(int l, SDL_Color c, Rect r) : layer(l), colour(c), rect(r) {}
+    int OverlayLayer() const override { return layer; }
+    void DrawOverlay(Renderer& r) override {
+        ++draws;
+        SDL_SetRenderDrawColor(r.Sdl(), colour.r, colour.g, colour.b, 255);
+        const SDL_FRect d = r.ReferenceToPixels(rect);
+        SDL_RenderFillRectF(r.Sdl(), &d);
+        if (then) then(r);
+    }
+};
+
+TEST_F(RendererTest, OverlaysDrawOverTheWorldByLayer) {
+    ASSERT_TRUE(w.Load(std::string(kSkyCamera) + "," + Square("A", "sprites/red.svg", 0, 0, 100)));
+    Renderer& r = Make(1000, 480);
+    FillOverlay ads(1000, {0, 0, 255, 255}, {350, 190, 100, 100});
+    FillOverlay ui(100, {0, 255, 0, 255}, {300, 140, 200, 200});
+    FillOverlay late(50, {255, 255, 255, 255}, {0, 0, 50, 50});
+    r.AddOverlay(&ads);
+    r.AddOverlay(&ui);
+    r.AddOverlay(&ui);
+    r.Render(w.world());
+    EXPECT_EQ(ui.draws, 1);
+    EXPECT_EQ(PixelAt(r, 100 + 400, 240), kBlue);
+    EXPECT_EQ(PixelAt(r, 100 + 320, 240), kGreen);
+    EXPECT_EQ(PixelAt(r, 100 + 10, 470), kSky);
+
+    // Changes made while drawing take effect at once for removals, next frame for additions.
+    ui.then = [&](Renderer& rr) {
+        rr.RemoveOverlay(&ads);
+        rr.AddOverlay(&late);
+    };
+    r.Render(w.world());
+    EXPECT_EQ(ads.draws, 1);
+    EXPECT_EQ(late.draws, 0);
+    ui.then = nullptr;
+    r.Render(w.world());
+    EXPECT_EQ(late.draws, 1);
+    EXPECT_EQ(PixelAt(r, 100 + 10, 470), kWhite);
+    EXPECT_EQ(PixelAt(r, 100 + 400, 240), kGreen);
+    r.RemoveOverlay(&ui);
+    r.RemoveOverlay(&late);
+    r.Render(w.world());
+    EXPECT_EQ(PixelAt(r, 100 + 400, 240), kRed);
+}
+
+TEST_F(RendererTest, FrameStepDrawsOnlyWhenNotHeadless) {
+    ASSERT_TRUE(w.Load(std::string(kSkyCamera) + "," + Square("A", "sprites/red.svg", 0, 0, 0)));
+    Renderer& r = Make();
+    w.Step();
+    EXPECT_EQ(PixelAt(r, 400, 240), kBlack);
+    w.world().SetHeadless(false);
+    w.Step();
+    EXPECT_EQ(PixelAt(r, 400, 240), kRed);
+}
+
+}  // namespace
+}  // namespace hw
