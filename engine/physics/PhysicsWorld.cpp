@@ -1,0 +1,533 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <cmath>
+
+#include "engine/scene/Entity.h"
+#include "engine/scene/World.h"
+
+namespace hw {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+// Contacts begun in one step of a busy battle; the buffer grows past this only once.
+constexpr std::size_t kContactReserve = 1024;
+
+float WrapAngle(float rad) {
+    float r = std::fmod(rad + kPi, 2 * kPi);
+    if (r < 0) r += 2 * kPi;
+    return r - kPi;
+}
+
+b2BodyType ToBox2D(RigidbodyType t) {
+    switch (t) {
+        case RigidbodyType::Kinematic:
+            return b2_kinematicBody;
+        case RigidbodyType::Static:
+            return b2_staticBody;
+        case RigidbodyType::Dynamic:
+            break;
+    }
+    return b2_dynamicBody;
+}
+
+Collider2D* ColliderOf(b2Fixture* f) {
+    return reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
+}
+
+}  // namespace
+
+// Box2D calls this inside the step, with the world locked: it only records.
+class PhysicsWorld::Listener : public b2ContactListener {
+  public:
+    explicit Listener(std::vector<Contact>& out) : out_(out) {}
+    void BeginContact(b2Contact* contact) override {
+        b2Fixture* fa = contact->GetFixtureA();
+        b2Fixture* fb = contact->GetFixtureB();
+        Collider2D* a = ColliderOf(fa);
+        Collider2D* b = ColliderOf(fb);
+        if (!a || !b || !a->body_ || !b->body_) return;
+        out_.push_back({a, b, a->body_->epoch, b->body_->epoch, fa->IsSensor() || fb->IsSensor()});
+    }
+
+  private:
+    std::vector<Contact>& out_;
+};
+
+PhysicsWorld::PhysicsWorld(World& w) : world_(w) {
+    std::vector<std::string> errors;
+    if (!LoadConfig(w, config_, errors)) {
+        for (const auto& e : errors) w.GetLog().Error(e);
+        config_ = PhysicsConfig::Permissive(w);
+    }
+    b2_ = std::make_unique<b2World>(b2Vec2(config_.gravity.x, config_.gravity.y));
+    listener_ = std::make_unique<Listener>(contacts_);
+    b2_->SetContactListener(listener_.get());
+    contacts_.reserve(kContactReserve);
+    live_.reserve(256);
+    w.Set<PhysicsWorld>(this);
+    w.AddSystem(this);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    world_.RemoveSystem(this);
+    if (world_.Get<PhysicsWorld>() == this) world_.Set<PhysicsWorld>(nullptr);
+    // Components that outlive the physics world forget their bodies, so their
+    // later hooks do nothing.
+    for (const auto& rec : records_) {
+        if (!rec->entity) continue;
+        for (const auto& c : rec->entity->Components()) {
+            if (auto* k = dynamic_cast<Collider2D*>(c.get()); k && k->body_ == rec.get()) {
+                k->body_ = nullptr;
+                k->fixture_ = nullptr;
+                k->counted_ = false;
+            } else if (auto* r = dynamic_cast<Rigidbody2D*>(c.get()); r && r->body_ == rec.get()) {
+                r->body_ = nullptr;
+                r->counted_ = false;
+            }
+        }
+    }
+    b2_.reset();
+}
+
+int PhysicsWorld::BodyCount() const {
+    return b2_->GetBodyCount();
+}
+
+uint32_t PhysicsWorld::LayerMask(std::initializer_list<std::string_view> names) const {
+    uint32_t mask = 0;
+    for (std::string_view n : names)
+        for (std::size_t i = 0; i < config_.layers.size(); ++i)
+            if (config_.layers[i] == n) mask |= 1u << i;
+    return mask;
+}
+
+// --- Bodies
+
+int PhysicsWorld::LayerOf(const Entity& e) const {
+    const int l = e.Layer();
+    return l >= 0 && static_cast<std::size_t>(l) < config_.layers.size() ? l : 0;
+}
+
+b2Filter PhysicsWorld::FilterFor(int layer) const {
+    const int l = layer >= 0 && static_cast<std::size_t>(layer) < config_.layers.size() ? layer : 0;
+    b2Filter f;
+    f.categoryBits = static_cast<uint16_t>(1u << l);
+    f.maskBits = config_.masks[static_cast<std::size_t>(l)];
+    f.groupIndex = 0;
+    return f;
+}
+
+PhysicsBody* PhysicsWorld::BodyFor(Entity& e) {
+    for (const auto& c : e.Components()) {
+        if (auto* k = dynamic_cast<Collider2D*>(c.get()); k && k->body_) return k->body_;
+        if (auto* r = dynamic_cast<Rigidbody2D*>(c.get()); r && r->body_) return r->body_;
+    }
+    PhysicsBody* b;
+    if (!free_.empty()) {
+        b = free_.back();
+        free_.pop_back();
+        *b = PhysicsBody{};
+    } else {
+        records_.push_back(std::make_unique<PhysicsBody>());
+        b = records_.back().get();
+    }
+    b->owner = this;
+    b->entity = &e;
+    b->serial = ++nextSerial_;
+    const Transform& t = e.GetTransform();
+    if (e.Layer() != LayerOf(e))
+        world_.GetLog().Warning("entity '" + e.Name() + "' has layer " + std::to_string(e.Layer()) +
+                                ", which physics.json does not list; it collides as layer 0");
+    b->layer = e.Layer();
+    b->scale = t.LossyScale();
+    b->syncedVersion = t.Version();
+
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    const Vec3 p = t.Position();
+    def.position.Set(p.x, p.y);
+    def.angle = WrapAngle(t.Rotation() * kDegToRad);
+    def.enabled = false;
+    def.userData.pointer = reinterpret_cast<uintptr_t>(b);
+    b->body = b2_->CreateBody(&def);
+
+    // A Rigidbody2D anywhere on the entity decides the kind of body from the start,
+    // whichever component is enabled first.
+    if (Rigidbody2D* r = e.GetComponent<Rigidbody2D>())
+        JoinRigidbody(*b, *r);
+    else
+        ApplySettings(*b);
+    return b;
+}
+
+void PhysicsWorld::JoinRigidbody(PhysicsBody& b, Rigidbody2D& r) {
+    r.body_ = &b;
+    ++b.parts;
+    if (b.rigidbody) {
+        // A second Rigidbody2D on one entity shares the body and decides nothing.
+        world_.GetLog().Warning("entity '" + r.GetEntity().Name() +
+                                "' has more than one Rigidbody2D; only the first counts");
+        return;
+    }
+    b.rigidbody = &r;
+    ApplySettings(b);
+    b.body->SetLinearVelocity({r.velocity_.x, r.velocity_.y});
+    b.body->SetAngularVelocity(r.angularVelocity_ * kDegToRad);
+    if (r.pendingImpulse_.x != 0 || r.pendingImpulse_.y != 0 || r.pendingAngularImpulse_ != 0)
+        b.pendingImpulse = true;
+}
+
+void PhysicsWorld::ApplySettings(PhysicsBody& b) {
+    b2Body& body = *b.body;
+    if (const Rigidbody2D* r = b.rigidbody) {
+        body.SetType(ToBox2D(r->type_));
+        body.SetGravityScale(r->gravityScale_);
+        body.SetLinearDamping(r->linearDamping_);
+        body.SetAngularDamping(r->angularDamping_);
+        body.SetFixedRotation(r->fixedRotation_);
+        body.SetSleepingAllowed(true);
+    } else {
+        // Moved by the game: no gravity, no drag, no spin from collisions, and
+        // always awake so that it meets static and kinematic colliders.
+        body.SetType(b2_dynamicBody);
+        body.SetGravityScale(0);
+        body.SetLinearDamping(0);
+        body.SetAngularDamping(0);
+        body.SetFixedRotation(true);
+        body.SetSleepingAllowed(false);
+    }
+    ApplyMass(b);
+}
+
+void PhysicsWorld::ApplyMass(PhysicsBody& b) {
+    const Rigidbody2D* r = b.rigidbody;
+    if (!r || r->mass_ <= 0 || b.body->GetType() != b2_dynamicBody) return;
+    b2MassData md;
+    b.body->GetMassData(&md);
+    if (md.mass > 0) md.I *= r->mass_ / md.mass;
+    md.mass = r->mass_;
+    b.body->SetMassData(&md);
+}
+
+void PhysicsWorld::Refilter(PhysicsBody& b) {
+    b.layer = b.entity->Layer();
+    const b2Filter f = FilterFor(b.layer);
+    for (b2Fixture* fx = b.body->GetFixtureList(); fx; fx = fx->GetNext()) fx->SetFilterData(f);
+}
+
+void PhysicsWorld::AddFixture(PhysicsBody& b, Collider2D& c) {
+    b2FixtureDef def;
+    def.friction = c.friction_;
+    def.restitution = c.bounciness_;
+    def.restitutionThreshold = config_.restitutionThreshold;
+    def.density = c.density_;
+    def.isSensor = c.sensor_;
+    def.filter = FilterFor(b.layer);
+    def.userData.pointer = reinterpret_cast<uintptr_t>(&c);
+    c.fixture_ = c.MakeFixture(*b.body, def, b.scale);
+    if (c.serial_ == 0) c.serial_ = ++nextSerial_;
+    if (!c.sensor_) ++b.solidFixtures;
+    ApplyMass(b);
+}
+
+void PhysicsWorld::DropFixture(PhysicsBody& b, Collider2D& c) {
+    if (!c.fixture_) return;
+    if (!c.fixture_->IsSensor()) --b.solidFixtures;
+    b.body->DestroyFixture(c.fixture_);
+    c.fixture_ = nullptr;
+    ApplyMass(b);
+}
+
+void PhysicsWorld::RebuildFixtures(PhysicsBody& b) {
+    for (const auto& comp : b.entity->Components())
+        if (auto* c = dynamic_cast<Collider2D*>(comp.get()); c && c->body_ == &b) {
+            DropFixture(b, *c);
+            AddFixture(b, *c);
+        }
+}
+
+bool PhysicsWorld::Refresh(PhysicsBody& b) {
+    if (b.entity->Layer() != b.layer) Refilter(b);
+    const Transform& t = b.entity->GetTransform();
+    if (t.Version() == b.syncedVersion) return false;
+    const Vec2 s = t.LossyScale();
+    if (!(s == b.scale)) {
+        b.scale = s;
+        RebuildFixtures(b);
+    }
+    return true;
+}
+
+void PhysicsWorld::MoveToTransform(PhysicsBody& b) {
+    const Transform& t = b.entity->GetTransform();
+    const Vec3 p = t.Position();
+    b.body->SetTransform({p.x, p.y}, WrapAngle(t.Rotation() * kDegToRad));
+    if (!b.rigidbody) {
+        b.body->SetLinearVelocity({0, 0});
+        b.body->SetAngularVelocity(0);
+    } else if (b.body->GetType() != b2_staticBody) {
+        b.body->SetAwake(true);
+    }
+    b.syncedVersion = t.Version();
+}
+
+void PhysicsWorld::PartEnabled(PhysicsBody& b) {
+    if (b.enabledParts++ > 0) return;
+    // It may have been moved, scaled or put on another layer while away.
+    Refresh(b);
+    MoveToTransform(b);
+    b.body->SetEnabled(true);
+    ++b.epoch;
+    b.liveIndex = static_cast<int>(live_.size());
+    live_.push_back(&b);
+}
+
+void PhysicsWorld::PartDisabled(PhysicsBody& b) {
+    if (b.enabledParts <= 0 || --b.enabledParts > 0) return;
+    b.body->SetEnabled(false);
+    if (b.liveIndex >= 0 && static_cast<std::size_t>(b.liveIndex) < live_.size()) {
+        PhysicsBody* last = live_.back();
+        live_[static_cast<std::size_t>(b.liveIndex)] = last;
+        last->liveIndex = b.liveIndex;
+        live_.pop_back();
+    }
+    b.liveIndex = -1;
+}
+
+void PhysicsWorld::PartRemoved(PhysicsBody& b) {
+    if (--b.parts > 0) return;
+    if (b.liveIndex >= 0) {
+        b.enabledParts = 1;
+        PartDisabled(b);
+    }
+    b2_->DestroyBody(b.body);
+    b = PhysicsBody{};
+    free_.push_back(&b);
+}
+
+// --- Component hooks
+
+void PhysicsWorld::ColliderEnabled(Collider2D& c) {
+    if (!c.body_) {
+        PhysicsBody* b = BodyFor(c.GetEntity());
+        c.body_ = b;
+        ++b->parts;
+        AddFixture(*b, c);
+    }
+    if (!c.counted_) {
+        c.counted_ = true;
+        PartEnabled(*c.body_);
+    }
+}
+
+void PhysicsWorld::ColliderDisabled(Collider2D& c) {
+    if (!c.counted_) return;
+    c.counted_ = false;
+    PartDisabled(*c.body_);
+}
+
+void PhysicsWorld::ColliderRemoved(Collider2D& c) {
+    PhysicsBody& b = *c.body_;
+    if (delivering_)
+        for (Contact& k : contacts_)
+            if (k.a == &c || k.b == &c) k.a = k.b = nullptr;
+    ColliderDisabled(c);
+    DropFixture(b, c);
+    c.body_ = nullptr;
+    PartRemoved(b);
+}
+
+void PhysicsWorld::ColliderChanged(Collider2D& c) {
+    DropFixture(*c.body_, c);
+    AddFixture(*c.body_, c);
+}
+
+void PhysicsWorld::RigidbodyEnabled(Rigidbody2D& r) {
+    if (!r.body_) {
+        // Found through a collider already in the world, or made now.
+        PhysicsBody* b = BodyFor(r.GetEntity());
+        if (!r.body_) JoinRigidbody(*b, r);
+    }
+    if (!r.counted_) {
+        r.counted_ = true;
+        PartEnabled(*r.body_);
+    }
+}
+
+void PhysicsWorld::RigidbodyDisabled(Rigidbody2D& r) {
+    if (!r.counted_) return;
+    r.counted_ = false;
+    PartDisabled(*r.body_);
+}
+
+void PhysicsWorld::RigidbodyRemoved(Rigidbody2D& r) {
+    PhysicsBody& b = *r.body_;
+    RigidbodyDisabled(r);
+    r.body_ = nullptr;
+    if (b.rigidbody == &r) {
+        b.rigidbody = nullptr;
+        if (b.parts > 1) ApplySettings(b);  // its colliders stay, moved by the game now
+    }
+    PartRemoved(b);
+}
+
+void PhysicsWorld::RigidbodyChanged(Rigidbody2D& r) {
+    if (r.body_->rigidbody == &r) ApplySettings(*r.body_);
+}
+
+// --- The step
+
+void PhysicsWorld::SyncBeforeStep() {
+    for (PhysicsBody* b : live_) {
+        if (b->pendingImpulse) {
+            b->pendingImpulse = false;
+            if (Rigidbody2D* r = b->rigidbody) {
+                b->body->ApplyLinearImpulseToCenter({r->pendingImpulse_.x, r->pendingImpulse_.y},
+                                                    true);
+                b->body->ApplyAngularImpulse(r->pendingAngularImpulse_, true);
+                r->pendingImpulse_ = {};
+                r->pendingAngularImpulse_ = 0;
+            }
+        }
+        if (Refresh(*b)) {
+            MoveToTransform(*b);
+        } else if (!b->rigidbody && b->solidFixtures > 0) {
+            // Solid shapes the game moves can be pushed by what they hit; they
+            // stay where the game put them.
+            const Transform& t = b->entity->GetTransform();
+            const Vec3 p = t.Position();
+            const b2Vec2 at = b->body->GetPosition();
+            if (p.x != at.x || p.y != at.y ||
+                WrapAngle(t.Rotation() * kDegToRad) != WrapAngle(b->body->GetAngle()))
+                MoveToTransform(*b);
+        }
+    }
+}
+
+void PhysicsWorld::WriteBack() {
+    for (PhysicsBody* b : live_) {
+        if (!b->rigidbody || !b->body->IsAwake() || b->body->GetType() == b2_staticBody) continue;
+        Transform& t = b->entity->GetTransform();
+        const b2Vec2& p = b->body->GetPosition();
+        const Vec3 at = t.Position();
+        if (p.x != at.x || p.y != at.y) t.SetPosition({p.x, p.y, at.z});
+        const float deg = WrapAngle(b->body->GetAngle()) * kRadToDeg;
+        if (deg != t.Rotation()) t.SetRotation(deg);
+        b->syncedVersion = t.Version();
+    }
+}
+
+void PhysicsWorld::FixedStep(World&, float dt) {
+    if (!(dt > 0)) return;
+    SyncBeforeStep();
+    contacts_.clear();
+    b2_->Step(dt, kVelocityIterations, kPositionIterations);
+    WriteBack();
+    Deliver();
+}
+
+bool PhysicsWorld::StillLive(const Collider2D& c, uint32_t epoch) const {
+    const PhysicsBody* b = c.body_;
+    return b && b->epoch == epoch && b->enabledParts > 0 && c.GetEntity().ActiveInHierarchy();
+}
+
+void PhysicsWorld::DeliverTo(Collider2D& self, uint32_t epoch, Collider2D& other, bool sensor) {
+    Entity& e = self.GetEntity();
+    const uint64_t unloads = unloads_;
+    // Indexed, re-reading the size: a hook may add behaviours to the entity.
+    for (std::size_t i = 0; i < e.Behaviours().size(); ++i) {
+        if (!StillLive(self, epoch)) return;
+        Behaviour* b = e.Behaviours()[i];
+        if (!b->IsActive()) continue;
+        if (sensor)
+            b->OnSensorContact(other);
+        else
+            b->OnBodyContact(other);
+        if (unloads_ != unloads) return;
+    }
+}
+
+void PhysicsWorld::Deliver() {
+    if (contacts_.empty()) return;
+    delivering_ = true;
+    const uint64_t unloads = unloads_;
+    for (std::size_t i = 0; i < contacts_.size(); ++i) {
+        Contact c = contacts_[i];
+        if (c.a && c.b) DeliverTo(*c.a, c.epochA, *c.b, c.sensor);
+        if (unloads_ != unloads) break;
+        c = contacts_[i];
+        if (c.a && c.b) DeliverTo(*c.b, c.epochB, *c.a, c.sensor);
+        if (unloads_ != unloads) break;
+    }
+    contacts_.clear();
+    delivering_ = false;
+}
+
+void PhysicsWorld::OnSceneUnloading(World&) {
+    ++unloads_;
+    contacts_.clear();
+}
+
+// --- Queries
+
+struct PhysicsWorld::OverlapQuery : b2QueryCallback {
+    const PhysicsWorld* physics = nullptr;
+    b2CircleShape circle;
+    b2Transform identity;
+    uint32_t mask = 0;
+    Collider2D* best = nullptr;
+    float bestDistance = 0;
+    uint64_t bestSerial = 0;
+
+    bool ReportFixture(b2Fixture* f) override {
+        Collider2D* c = ColliderOf(f);
+        if (!c || !(mask & (1u << physics->LayerOf(c->GetEntity())))) return true;
+        const b2Shape* shape = f->GetShape();
+        const b2Transform& xf = f->GetBody()->GetTransform();
+        bool hit = false;
+        for (int32 i = 0; i < shape->GetChildCount() && !hit; ++i)
+            hit = b2TestOverlap(&circle, 0, shape, i, identity, xf);
+        if (!hit) return true;
+        b2Vec2 centre = xf.p;
+        if (shape->GetType() == b2Shape::e_circle)
+            centre = b2Mul(xf, static_cast<const b2CircleShape*>(shape)->m_p);
+        else if (shape->GetType() == b2Shape::e_polygon)
+            centre = b2Mul(xf, static_cast<const b2PolygonShape*>(shape)->m_centroid);
+        const float d = b2DistanceSquared(centre, circle.m_p);
+        const uint64_t serial = c->serial_;
+        if (!best || d < bestDistance || (d == bestDistance && serial < bestSerial)) {
+            best = c;
+            bestDistance = d;
+            bestSerial = serial;
+        }
+        return true;
+    }
+};
+
+Collider2D* PhysicsWorld::OverlapCircle(Vec2 centre, float radius) {
+    return OverlapCircle(centre, radius, config_.queryMask);
+}
+
+Collider2D* PhysicsWorld::OverlapCircle(Vec2 centre, float radius, uint32_t layerMask) {
+    if (!(radius >= 0) || b2_->IsLocked()) return nullptr;
+    // Bodies the game moved since the last step are put where their transforms
+    // say first, so that a tap finds a coin where it is drawn.
+    for (PhysicsBody* b : live_)
+        if (layerMask & (1u << LayerOf(*b->entity)))
+            if (Refresh(*b)) MoveToTransform(*b);
+
+    OverlapQuery q;
+    q.physics = this;
+    q.circle.m_p.Set(centre.x, centre.y);
+    q.circle.m_radius = radius;
+    q.identity.SetIdentity();
+    q.mask = layerMask;
+    b2AABB box;
+    box.lowerBound.Set(centre.x - radius, centre.y - radius);
+    box.upperBound.Set(centre.x + radius, centre.y + radius);
+    b2_->QueryAABB(&q, box);
+    return q.best;
+}
+
+}  // namespace hw

@@ -1,0 +1,162 @@
+// The physics of one world: a Box2D world stepped at the fixed rate, one body per
+// entity with physics components, contact hooks delivered after each step, and
+// overlap queries for the gunner's taps.
+//
+// Bodies come in two kinds:
+// - with a Rigidbody2D: simulated (dynamic, kinematic) or fixed (static). After
+//   each step a moving body's position and rotation are written back into its
+//   transform. When the game writes the transform itself, the body jumps there
+//   and keeps its velocity.
+// - colliders only: the game moves the entity by writing its transform (bullets,
+//   enemies, coins in flight). Such a body is dynamic, ignores gravity and never
+//   sleeps, so it meets static and kinematic colliders too. Before each step it
+//   is put where its transform is, when that changed (Transform::Version), so its
+//   contacts are those of where the game has drawn it. Solid shapes of such a
+//   body push but are not pushed: to shove things, use a kinematic Rigidbody2D.
+//   (Giving these bodies the velocity that carries them onto their transforms
+//   instead was measured slower in a full battle: the longer broad-phase boxes
+//   Box2D then keeps mean more candidate pairs per body, though fewer re-inserts;
+//   see bench/bench_physics.cpp.)
+// Walls, ground and other fixed scenery want a static Rigidbody2D: without one
+// they would be awake dynamic bodies that pair with everything near them.
+//
+// Box2D reports a contact only where at least one body is dynamic and awake:
+// static and kinematic colliders never meet each other.
+#pragma once
+
+#include <box2d/box2d.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/base/Math.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/PhysicsConfig.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/scene/FrameSystem.h"
+
+namespace hw {
+
+class Entity;
+class World;
+
+// Registers Rigidbody2D, BoxCollider2D and CircleCollider2D by name for scene files.
+void RegisterPhysicsComponents();
+
+// The engine's record of one entity's body, shared by its physics components.
+struct PhysicsBody {
+    PhysicsWorld* owner = nullptr;
+    Entity* entity = nullptr;
+    b2Body* body = nullptr;
+    Rigidbody2D* rigidbody = nullptr;  // nullptr: moved by its transform
+    uint64_t serial = 0;
+    uint32_t syncedVersion = 0;  // transform version the body last matched
+    uint32_t epoch = 0;          // bumped each time the body is enabled
+    Vec2 scale{1, 1};
+    int layer = 0;
+    int parts = 0;  // physics components sharing the body
+    int enabledParts = 0;
+    int solidFixtures = 0;
+    int liveIndex = -1;           // index in the list of enabled bodies
+    bool pendingImpulse = false;  // its Rigidbody2D was pushed before the body existed
+};
+
+class PhysicsWorld : public FrameSystem {
+  public:
+    static constexpr int kVelocityIterations = 8;
+    static constexpr int kPositionIterations = 3;
+
+    // Reads assets/physics.json (errors go to the world's log) and registers itself
+    // as the world's PhysicsWorld and as a frame system. Must go before the world.
+    explicit PhysicsWorld(World& w);
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // Checks assets/physics.json; each error names the file, the JSON path and what
+    // was expected. The "layers" list is read through SceneBuilder::LoadLayers, so
+    // the world's layer names are set from the same list. No file is not an error:
+    // such a world runs on PhysicsConfig::Permissive.
+    static bool LoadConfig(World& w, std::vector<std::string>& errors);
+    static bool LoadConfig(World& w, PhysicsConfig& out, std::vector<std::string>& errors);
+    const PhysicsConfig& Config() const { return config_; }
+
+    void FixedStep(World& w, float dt) override;
+    void OnSceneUnloading(World& w) override;
+
+    // The collider over the query layers (or over layerMask: bit i for layer i)
+    // that overlaps the circle, seeing transforms written since the last step.
+    // Of several, the one whose shape centre is nearest, then the oldest.
+    Collider2D* OverlapCircle(Vec2 centre, float radius);
+    Collider2D* OverlapCircle(Vec2 centre, float radius, uint32_t layerMask);
+    // Mask bits of layers by name; unknown names add nothing.
+    uint32_t LayerMask(std::initializer_list<std::string_view> names) const;
+
+    // Box2D bodies, enabled or not, and the enabled ones.
+    int BodyCount() const;
+    int EnabledBodyCount() const { return static_cast<int>(live_.size()); }
+    b2World& Raw() { return *b2_; }
+
+  private:
+    friend class Collider2D;
+    friend class Rigidbody2D;
+    class Listener;
+    struct OverlapQuery;
+    struct Contact {
+        Collider2D* a;
+        Collider2D* b;
+        uint32_t epochA;
+        uint32_t epochB;
+        bool sensor;
+    };
+
+    // From the components.
+    void ColliderEnabled(Collider2D& c);
+    void ColliderDisabled(Collider2D& c);
+    void ColliderRemoved(Collider2D& c);
+    void ColliderChanged(Collider2D& c);
+    void RigidbodyEnabled(Rigidbody2D& r);
+    void RigidbodyDisabled(Rigidbody2D& r);
+    void RigidbodyRemoved(Rigidbody2D& r);
+    void RigidbodyChanged(Rigidbody2D& r);
+
+    PhysicsBody* BodyFor(Entity& e);
+    void JoinRigidbody(PhysicsBody& b, Rigidbody2D& r);
+    void PartEnabled(PhysicsBody& b);
+    void PartDisabled(PhysicsBody& b);
+    void PartRemoved(PhysicsBody& b);
+    void AddFixture(PhysicsBody& b, Collider2D& c);
+    void DropFixture(PhysicsBody& b, Collider2D& c);
+    void RebuildFixtures(PhysicsBody& b);
+    void ApplySettings(PhysicsBody& b);
+    void ApplyMass(PhysicsBody& b);
+    void Refilter(PhysicsBody& b);
+    b2Filter FilterFor(int layer) const;
+    int LayerOf(const Entity& e) const;
+    void MoveToTransform(PhysicsBody& b);
+    // Layer and scale changes; returns whether the transform moved since the last sync.
+    bool Refresh(PhysicsBody& b);
+    void SyncBeforeStep();
+    void WriteBack();
+    void Deliver();
+    void DeliverTo(Collider2D& self, uint32_t epoch, Collider2D& other, bool sensor);
+    bool StillLive(const Collider2D& c, uint32_t epoch) const;
+
+    World& world_;
+    PhysicsConfig config_;
+    std::unique_ptr<b2World> b2_;
+    std::unique_ptr<Listener> listener_;
+    std::vector<PhysicsBody*> live_;
+    std::vector<std::unique_ptr<PhysicsBody>> records_;
+    std::vector<PhysicsBody*> free_;
+    std::vector<Contact> contacts_;
+    uint64_t nextSerial_ = 0;
+    uint64_t unloads_ = 0;  // scene unloads; delivery stops when one happens inside it
+    bool delivering_ = false;
+};
+
+}  // namespace hw
