@@ -1,0 +1,306 @@
+#include "game/screens/AutoPlayer.h"
+
+#include <cmath>
+
+#include "engine/ads/AdNetwork.h"
+#include "engine/input/Input.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/World.h"
+#include "engine/ui/Button.h"
+#include "game/battle/GameController.h"
+#include "game/combat/Player.h"
+#include "game/combat/SingleCoin.h"
+#include "game/core/Constants.h"
+#include "game/enemies/EnemyBody.h"
+#include "game/enemies/EnemyBoom.h"
+#include "game/screens/UIManager.h"
+
+namespace game {
+
+namespace {
+// A full-screen ad is closed after about this many frames, as a player would.
+constexpr int kAdFrames = 45;
+// Where a press goes when the target itself lies under a button: the press
+// belongs to the play field, and the pointer then moves onto the target.
+constexpr hw::Vec2 kSafePress{330, 260};
+constexpr float kMargin = 8;
+}  // namespace
+
+AutoPlayer::AutoPlayer(hw::World& world, hw::Input& input, Settings settings)
+    : world_(world), input_(input), settings_(settings), rng_(settings.seed) {}
+
+void AutoPlayer::Update(bool covering) {
+    if (covering) {
+        // The scene gets no input now; a press held when the ad opened is cancelled.
+        down_ = false;
+        clicking_ = false;
+        step_ = Step::Idle;
+        if (++coverFrames_ >= kAdFrames)
+            if (auto* network = world_.Get<hw::ads::AdNetwork>())
+                if (const hw::ads::Showing* s = network->Current(); s && s->Closable()) {
+                    network->CloseCurrent();
+                    coverFrames_ = 0;
+                }
+        return;
+    }
+    coverFrames_ = 0;
+    if (world_.SceneFrames() == 0) NewScene();
+
+    if (clicking_) {
+        switch (step_) {
+            case Step::Release:
+                input_.PointerUp(input_.Position());
+                down_ = false;
+                step_ = Step::Press;
+                break;
+            case Step::Press:
+                input_.PointerDown(clickAt_);
+                step_ = Step::Lift;
+                break;
+            case Step::Lift:
+            case Step::Idle:
+                input_.PointerUp(clickAt_);
+                step_ = Step::Idle;
+                clicking_ = false;
+                // Let the click's effect (a board closing, a scene loading) show first.
+                waitFrames_ = 2;
+                break;
+        }
+        return;
+    }
+    if (waitFrames_ > 0) {
+        --waitFrames_;
+        return;
+    }
+    if (inBattle_)
+        PlayBattle();
+    else
+        PlayMenu();
+}
+
+void AutoPlayer::NewScene() {
+    buttons_.clear();
+    for (const auto& e : world_.Entities())
+        if (!e->IsRemoved())
+            if (auto* b = e->GetComponent<hw::Button>()) buttons_.push_back(b);
+    player_ = nullptr;
+    for (Player* p : world_.FindBehaviours<Player>()) player_ = p;
+    down_ = false;
+    clicking_ = false;
+    step_ = Step::Idle;
+    waitFrames_ = 0;
+    inBattle_ = world_.SceneName() == Constants::GamePlay;
+    if (reportPending_) FinishReport();
+    if (inBattle_) BeginReport();
+}
+
+// ---------------------------------------------------------------- reports
+
+void AutoPlayer::BeginReport() {
+    current_ = {};
+    current_.battle = static_cast<int>(reports_.size()) + 1;
+    battleStart_ = world_.Clock().Now();
+    levelKnown_ = false;
+    reportOpen_ = true;
+    gaveUp_ = false;
+}
+
+void AutoPlayer::FinishReport() {
+    reportPending_ = false;
+    hw::PreferenceStore& prefs = world_.Prefs();
+    current_.score = prefs.GetFloat(Constants::SCORE, 0);
+    current_.coins = prefs.GetFloat(Constants::COIN, 0);
+    reports_.push_back(current_);
+    if (onBattle_) onBattle_(current_);
+}
+
+void AutoPlayer::PrintSummary(std::FILE* out) const {
+    int wins = 0, best = 0;
+    float time = 0;
+    for (const BattleReport& r : reports_) {
+        wins += r.victory ? 1 : 0;
+        if (r.victory && r.level > best) best = r.level;
+        time += r.time;
+    }
+    const BattleReport last = reports_.empty() ? BattleReport{} : reports_.back();
+    std::fprintf(
+        out,
+        "summary battles %d victories %d defeats %d best level %d score %g coins %g time %.1f\n",
+        static_cast<int>(reports_.size()), wins, static_cast<int>(reports_.size()) - wins, best,
+        static_cast<double>(last.score), static_cast<double>(last.coins),
+        static_cast<double>(time));
+}
+
+// ---------------------------------------------------------------- the menu
+
+void AutoPlayer::PlayMenu() {
+    LetGo();
+    // The main menu's play button; from any other board, the way back to it.
+    if (ClickOp("PlayGame")) return;
+    ClickOp("BackToMenu");
+}
+
+// ---------------------------------------------------------------- the battle
+
+void AutoPlayer::PlayBattle() {
+    GameController* gc = GameController::Instance();
+    UIManager* ui = UIManager::Instance();
+    if (!gc || !ui || !gc->HadFirstFrame()) return;
+    if (!levelKnown_) {
+        current_.level = gc->CurrentLevel();
+        levelKnown_ = true;
+    }
+
+    // A board with a way out: the battle is over (or was given up).
+    if (FindButton("BackToMenu", 0)) {
+        if (reportOpen_) {
+            reportOpen_ = false;
+            reportPending_ = true;
+            current_.victory = !gaveUp_ && gc->WallHP() > 0;
+            current_.wall = gc->WallHP();
+            current_.time = world_.Clock().Now() - battleStart_;
+        }
+        ClickOp("BackToMenu", 0);
+        return;
+    }
+    if (ClickOp("CheckTutorial")) return;
+    if (!gaveUp_ && world_.Clock().Now() - battleStart_ > settings_.giveUpAfter) {
+        gaveUp_ = true;
+        ClickOp("PauseGame");
+        return;
+    }
+
+    const Target enemy = NearestEnemy();
+    hw::PreferenceStore& prefs = world_.Prefs();
+    const bool hurt = gc->WallHP() < 60;
+    if (enemy.count >= (hurt ? 1 : 3) && !ui->MissileCoolingDown() &&
+        prefs.GetInt(Constants::MISSILE_UPGRADE_UNLOCK, 0) == 1 && ClickOp("MissileAttack"))
+        return;
+    if (enemy.count >= 1 && !ui->GrenadeCoolingDown() && gc->grenade &&
+        !gc->grenade->ActiveSelf() && prefs.GetInt(Constants::GRENADE_UPGRADE_UNLOCK, 0) == 1 &&
+        ClickOp("GrenadeAttack"))
+        return;
+
+    // Between two shots the finger sweeps over a coin; at the shot it is on the enemy.
+    hw::Vec2 coin;
+    const bool haveCoin = CoinToCollect(coin);
+    const float frame = 1.5f / 60.0f;
+    const bool shotComing = !player_ || player_->NextFire() <= world_.Clock().Now() + frame;
+    if (haveCoin && (!enemy.found || !shotComing)) {
+        Hold(coin);
+    } else if (enemy.found) {
+        // A little jitter, so that a row of enemies is not always hit at the same spot.
+        const float jx = rng_.Range(-4.0f, 4.0f), jy = rng_.Range(-4.0f, 4.0f);
+        Hold({enemy.screen.x + jx, enemy.screen.y + jy});
+    } else {
+        LetGo();
+    }
+}
+
+AutoPlayer::Target AutoPlayer::NearestEnemy() const {
+    Target best;
+    const hw::Vec3 from =
+        player_ ? player_->GetEntity().GetTransform().Position() : hw::Vec3{-4, 1, 0};
+    float bestD = 0;
+    auto consider = [&](hw::Entity& e) {
+        const hw::Vec3 p = e.GetTransform().Position();
+        const hw::Vec2 s = ToScreen(p);
+        if (!OnScreen(s)) return;
+        ++best.count;
+        const float d = (p.x - from.x) * (p.x - from.x) + (p.y - from.y) * (p.y - from.y);
+        if (best.found && d >= bestD) return;
+        best.found = true;
+        best.screen = s;
+        bestD = d;
+    };
+    for (EnemyBody* b : world_.FindBehaviours<EnemyBody>())
+        if (b->GetEntity().ActiveInHierarchy() && b->HitPoints() > 0 && !b->IsDead())
+            consider(b->GetEntity());
+    for (EnemyBoom* b : world_.FindBehaviours<EnemyBoom>())
+        if (b->GetEntity().ActiveInHierarchy() && b->HitPoints() > 0 && !b->IsDead())
+            consider(b->GetEntity());
+    return best;
+}
+
+bool AutoPlayer::CoinToCollect(hw::Vec2& screen) const {
+    bool found = false;
+    float lowest = 0;
+    // The one closest to vanishing first: the lowest on the field is the oldest, roughly.
+    for (SingleCoin* c : world_.FindBehaviours<SingleCoin>()) {
+        if (!c->GetEntity().ActiveInHierarchy() || c->IsMoving()) continue;
+        const hw::Vec2 s = ToScreen(c->GetEntity().GetTransform().Position());
+        if (!OnScreen(s)) continue;
+        if (found && s.y >= lowest) continue;
+        found = true;
+        lowest = s.y;
+        screen = s;
+    }
+    return found;
+}
+
+// ---------------------------------------------------------------- pointer
+
+void AutoPlayer::Hold(hw::Vec2 screen) {
+    if (!down_) {
+        input_.PointerDown(OverButton(screen) ? kSafePress : screen);
+        down_ = true;
+        if (!OverButton(screen)) return;
+    }
+    input_.PointerMove(screen);
+}
+
+void AutoPlayer::LetGo() {
+    if (!down_) return;
+    input_.PointerUp(input_.Position());
+    down_ = false;
+}
+
+hw::Button* AutoPlayer::FindButton(const char* op, int boolArg) const {
+    for (hw::Button* b : buttons_) {
+        if (!b->GetEntity().ActiveInHierarchy() || !b->Interactable()) continue;
+        const hw::OpBinding& binding = b->Binding();
+        if (binding.Operation() != op) continue;
+        if (boolArg >= 0 && binding.Argument().b != (boolArg != 0)) continue;
+        return b;
+    }
+    return nullptr;
+}
+
+bool AutoPlayer::ClickOp(const char* op, int boolArg) {
+    hw::Button* b = FindButton(op, boolArg);
+    if (!b) return false;
+    const hw::Rect r = b->ScreenRect();
+    clickAt_ = {r.x + r.w / 2, r.y + r.h / 2};
+    clicking_ = true;
+    step_ = down_ ? Step::Release : Step::Press;
+    if (step_ == Step::Release) {
+        input_.PointerUp(input_.Position());
+        down_ = false;
+        step_ = Step::Press;
+    } else {
+        input_.PointerDown(clickAt_);
+        step_ = Step::Lift;
+    }
+    return true;
+}
+
+hw::Vec2 AutoPlayer::ToScreen(hw::Vec3 world) const {
+    const hw::Camera* cam = world_.Get<hw::Camera>();
+    if (!cam) return {-1, -1};
+    const hw::Vec3 s = cam->WorldToScreenPoint(world);
+    return {s.x, s.y};
+}
+
+bool AutoPlayer::OnScreen(hw::Vec2 s) const {
+    return s.x >= kMargin && s.x <= hw::Camera::kPixelWidth - kMargin && s.y >= kMargin &&
+           s.y <= hw::Camera::kPixelHeight - kMargin;
+}
+
+bool AutoPlayer::OverButton(hw::Vec2 s) const {
+    for (hw::Button* b : buttons_)
+        if (b->GetEntity().ActiveInHierarchy() && hw::RectContains(b->ScreenRect(), s)) return true;
+    return false;
+}
+
+}  // namespace game

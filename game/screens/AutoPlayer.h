@@ -1,0 +1,112 @@
+// A computer player for headless runs and tuning: it plays through the same
+// pointer input as a person (presses, moves and releases in reference pixels,
+// buttons pressed by pointing at them), battle after battle, and reports how
+// each battle ended.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "engine/base/Math.h"
+#include "engine/base/Random.h"
+
+namespace hw {
+class Button;
+class Entity;
+class Input;
+class World;
+}  // namespace hw
+
+namespace game {
+
+class Player;
+
+// One finished battle. Score and coins are what the save holds once the battle
+// has been left; wall is the hit points left; time is the battle's game time.
+struct BattleReport {
+    int battle = 0;
+    int level = 0;
+    bool victory = false;
+    float score = 0;
+    float coins = 0;
+    int wall = 0;
+    float time = 0;
+};
+
+class AutoPlayer {
+  public:
+    struct Settings {
+        // Whether to spend coins in the shop between battles; the shopping itself
+        // belongs to the menu's autoplay support.
+        bool shop = true;
+        // Seeds the small jitter of the aim, so that a seed replays the same run.
+        uint64_t seed = 1;
+        // A battle still running after this much game time is left from the pause board.
+        float giveUpAfter = 1200;
+    };
+
+    AutoPlayer(hw::World& world, hw::Input& input, Settings settings);
+
+    void OnBattle(std::function<void(const BattleReport&)> callback) {
+        onBattle_ = std::move(callback);
+    }
+    // Once per frame, before the world's frame; covering: a full-screen ad is showing.
+    void Update(bool covering);
+    void PrintSummary(std::FILE* out) const;
+    const std::vector<BattleReport>& Reports() const { return reports_; }
+
+  private:
+    enum class Step { Idle, Release, Press, Lift };
+    struct Target {
+        bool found = false;
+        hw::Vec2 screen;
+        int count = 0;
+    };
+
+    void NewScene();
+    void PlayBattle();
+    void PlayMenu();
+    // Points at the button's centre: lift any held press, press, release.
+    bool ClickOp(const char* op, int boolArg = -1);
+    hw::Button* FindButton(const char* op, int boolArg) const;
+    void Hold(hw::Vec2 screen);
+    void LetGo();
+    Target NearestEnemy() const;
+    bool CoinToCollect(hw::Vec2& screen) const;
+    bool OnScreen(hw::Vec2 s) const;
+    bool OverButton(hw::Vec2 s) const;
+    hw::Vec2 ToScreen(hw::Vec3 world) const;
+    void BeginReport();
+    void FinishReport();
+
+    hw::World& world_;
+    hw::Input& input_;
+    Settings settings_;
+    hw::Random rng_;
+    std::function<void(const BattleReport&)> onBattle_;
+    std::vector<BattleReport> reports_;
+
+    std::vector<hw::Button*> buttons_;  // every button of the scene, active or not
+    Player* player_ = nullptr;
+    bool inBattle_ = false;
+
+    // The pointer as this player holds it.
+    bool down_ = false;
+    bool clicking_ = false;
+    Step step_ = Step::Idle;
+    hw::Vec2 clickAt_{};
+    int coverFrames_ = 0;
+    int waitFrames_ = 0;
+
+    // The battle being played and the one waiting for its stored results.
+    BattleReport current_{};
+    bool reportOpen_ = false;
+    bool reportPending_ = false;
+    float battleStart_ = 0;
+    bool levelKnown_ = false;
+    bool gaveUp_ = false;
+};
+
+}  // namespace game
