@@ -44,9 +44,13 @@ void Bullet::OnSensorContact(hw::Collider2D& other) {
     // Two contacts reported in one step: only the first counts.
     if (isCollide) return;
     isCollide = true;
+    Impact(other.GetEntity().CompareTag(Constants::tag_4));
+    GetEntity().SetActive(false);
+}
+
+void Bullet::Impact(bool wall) {
     const Vec3 at = GetEntity().GetTransform().Position();
     if (!soundManager) soundManager = SoundManager::Instance();
-    const bool wall = other.GetEntity().CompareTag(Constants::tag_4);
     switch (bulletType) {
         case Bulletype::HUMAN_BULLET:
             Hub().EffectEvent(Events::HUMAN_BULLET_COLLIDE, at);
@@ -67,21 +71,28 @@ void Bullet::OnSensorContact(hw::Collider2D& other) {
             if (soundManager) soundManager->PlayAudio(soundManager->explosionAS);
             break;
     }
-    GetEntity().SetActive(false);
 }
 
 void Bullet::OnDeactivated() {
+    // A scene that ends takes its bullets down with it: nothing hits or explodes then.
+    const bool sceneEnding = GetEntity().IsRemoved();
+    const bool humanSide =
+        bulletType == Bulletype::HUMAN_BULLET || bulletType == Bulletype::HUMAN_ROCKET;
+    // An enemy body takes a player-side bullet out of play itself, and its contact
+    // hook usually runs before this bullet's own: the hit must show and sound all
+    // the same, once.
+    if (humanSide && !isCollide && !leftView_ && !sceneEnding) Impact(false);
     if (bulletType == Bulletype::HUMAN_ROCKET) {
-        // A scene that ends takes its rockets down with it: nothing explodes then.
-        if (!GetEntity().IsRemoved())
-            Hub().EffectEvent(Events::EXPLODE, GetEntity().GetTransform().Position());
+        if (!sceneEnding) Hub().EffectEvent(Events::EXPLODE, GetEntity().GetTransform().Position());
         GetEntity().GetTransform().SetLocalPosition(originalPos);
         damage = originalDamage;
     }
     isCollide = false;
+    leftView_ = false;
 }
 
 void Bullet::OnLeftView() {
+    leftView_ = true;
     GetEntity().SetActive(false);
 }
 

@@ -46,6 +46,8 @@ class Bullet : public Behaviour {
 
   private:
     EventManager& Hub();
+    // The effect, wall damage and sound of a hit, by kind.
+    void Impact(bool wall);
 
     EventManager* eventManager = nullptr;
     SoundManager* soundManager = nullptr;
@@ -54,6 +56,7 @@ class Bullet : public Behaviour {
     int originalDamage = 0;
     Vec3 originalPos{};
     bool isCollide = false;
+    bool leftView_ = false;  // this switch-off is the view's, not a hit's
 };
 
 }  // namespace game

@@ -48,6 +48,10 @@ void Enemy::OnFrame() {
 void Enemy::OnDeactivated() {
     eventManager->OnLoseLevel.Unsubscribe(Bind<&Enemy::Stop>(this));
     if (armSpr && originalArmSpr) armSpr->SetSprite(originalArmSpr);
+    // The animator keeps its flags while switched off, and a "StopAnim" that comes
+    // due meanwhile does nothing: an enemy that died mid-shot would walk in again
+    // from its pool with its arm firing.
+    if (armAnim) armAnim->SetBool(attackHash, false);
 }
 
 void Enemy::ShootHuman() {
