@@ -16,15 +16,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
+struct RunResult {
     int status = -1;
     std::string output;  // stdout and stderr together
 };
 
-Run Humanwall(const std::string& args) {
+RunResult Humanwall(const std::string& args) {
     std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=/tmp " +
                       std::string(HW_BINARY) + " " + args + " 2>&1";
-    Run r;
+    RunResult r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
     std::array<char, 4096> buf;
@@ -53,7 +53,7 @@ std::string Slurp(const fs::path& p) {
 }
 
 TEST(ProgramTest, HelpVersionAndBadFlags) {
-    Run help = Humanwall("--help");
+    RunResult help = Humanwall("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.output.find("--autoplay"), std::string::npos);
     EXPECT_EQ(Humanwall("--version").status, 0);
@@ -66,19 +66,19 @@ TEST(ProgramTest, HelpVersionAndBadFlags) {
                  {"--seed", "needs a value"},
                  {"--ads sometimes", "--ads expects"}};
     for (const Case& c : cases) {
-        Run r = Humanwall(c.args);
+        RunResult r = Humanwall(c.args);
         EXPECT_EQ(r.status, 2) << c.args;
         EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << ": " << r.output;
     }
 }
 
 TEST(ProgramTest, CheckPassesOnTheGamesOwnData) {
-    Run r = Humanwall("--check");
+    RunResult r = Humanwall("--check");
     EXPECT_EQ(r.status, 0) << r.output;
 }
 
 TEST(ProgramTest, CheckReportsEveryProblemOfBadDataWithFileAndPath) {
-    Run r = Humanwall(std::string("--check --assets ") + HW_TEST_FIXTURES + "/broken");
+    RunResult r = Humanwall(std::string("--check --assets ") + HW_TEST_FIXTURES + "/broken");
     EXPECT_EQ(r.status, 2) << r.output;
     for (const char* expected : {
              "GamePlay.json: /entities/0/behaviours/GameController/coinFactor: expected an integer, got \"two\"",
@@ -98,7 +98,7 @@ TEST(ProgramTest, ADamagedSaveIsReportedAndLeftUntouched) {
     fs::path prefs = dir.path / "prefs.sqlite3";
     std::ofstream(prefs, std::ios::binary) << "this is not a saved game, just some bytes";
     const std::string before = Slurp(prefs);
-    Run r = Humanwall("--headless --frames 3 --prefs " + prefs.string());
+    RunResult r = Humanwall("--headless --frames 3 --prefs " + prefs.string());
     EXPECT_EQ(r.status, 2) << r.output;
     EXPECT_NE(r.output.find(prefs.string()), std::string::npos) << r.output;
     EXPECT_EQ(Slurp(prefs), before);
@@ -107,9 +107,9 @@ TEST(ProgramTest, ADamagedSaveIsReportedAndLeftUntouched) {
 TEST(ProgramTest, ProgressSurvivesARestart) {
     TempDir dir;
     fs::path prefs = dir.path / "prefs.sqlite3";
-    Run first = Humanwall("--headless --level 4 --frames 10 --prefs " + prefs.string());
+    RunResult first = Humanwall("--headless --level 4 --frames 10 --prefs " + prefs.string());
     ASSERT_EQ(first.status, 0) << first.output;
-    Run second = Humanwall("--headless --frames 10 --prefs " + prefs.string());
+    RunResult second = Humanwall("--headless --frames 10 --prefs " + prefs.string());
     ASSERT_EQ(second.status, 0) << second.output;
     std::string error;
     auto store = hw::SqlitePreferenceStore::Open(prefs, &error);
@@ -120,7 +120,7 @@ TEST(ProgramTest, ProgressSurvivesARestart) {
 TEST(ProgramTest, HeadlessScreenshotWritesAPng) {
     TempDir dir;
     fs::path shot = dir.path / "shot.png";
-    Run r = Humanwall("--headless --level 4 --frames 30 --prefs " + (dir.path / "p.sqlite3").string() +
+    RunResult r = Humanwall("--headless --level 4 --frames 30 --prefs " + (dir.path / "p.sqlite3").string() +
                       " --screenshot " + shot.string());
     ASSERT_EQ(r.status, 0) << r.output;
     std::string png = Slurp(shot);
