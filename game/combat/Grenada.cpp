@@ -20,8 +20,13 @@ void Grenada::OnActivated() {
     if (originalPos == kNoLaunchPoint) originalPos = GetEntity().GetTransform().Position();
     GetEntity().GetTransform().SetPosition(originalPos);
     currentBounce = 0;
+    flying_ = true;
     if (!rg2D) return;
-    // Added to whatever motion the body still has from the last throw.
+    // A body keeps its motion while switched off: a grenade that exploded on a
+    // bounce would carry that bounce into the next throw, and throws would fly
+    // ever further. Every throw starts from rest.
+    rg2D->SetVelocity({0, 0});
+    rg2D->SetAngularVelocity(0);
     rg2D->AddImpulse({horizontalForce, verticalForce});
     rg2D->AddAngularImpulse(-0.2f);
 }
@@ -52,10 +57,21 @@ void Grenada::OnBodyContact(hw::Collider2D& other) {
 
 void Grenada::Explode() {
     // Two contacts of one step may both arrive: the first one ends the throw.
-    if (!GetEntity().ActiveInHierarchy()) return;
+    if (!flying_) return;
+    flying_ = false;
     if (!eventManager) eventManager = &EventManager::Instance();
     eventManager->EffectEvent(Events::EXPLODE, GetEntity().GetTransform().Position());
     GetEntity().SetActive(false);
+}
+
+void Grenada::OnDeactivated() {
+    // The enemy body it hit switches it off in the same contact, and when the
+    // body hears of the contact first this grenade never does: it still explodes.
+    // Leaving the scene is no explosion.
+    if (!flying_ || GetEntity().IsRemoved()) return;
+    flying_ = false;
+    if (!eventManager) eventManager = &EventManager::Instance();
+    eventManager->EffectEvent(Events::EXPLODE, GetEntity().GetTransform().Position());
 }
 
 }  // namespace game

@@ -17,6 +17,7 @@ class Grenada : public Behaviour {
     void Describe(Fields& f) override;
     void OnActivated() override;
     void OnFirstFrame() override;
+    void OnDeactivated() override;
     void OnSensorContact(hw::Collider2D& other) override;
     void OnBodyContact(hw::Collider2D& other) override;
 
@@ -39,6 +40,7 @@ class Grenada : public Behaviour {
     Vec3 originalPos = kNoLaunchPoint;
     int bounceNumber = 0;
     int currentBounce = 0;
+    bool flying_ = false;
 };
 
 }  // namespace game
