@@ -1,0 +1,578 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/ads/Ads.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/data/Json.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "game/ads/ads.h"
+#include "game/core/Constants.h"
+#include "game/screens/AutoShopper.h"
+#include "game/screens/Menu.h"
+#include "tests/support/GameWorld.h"
+
+namespace game {
+namespace {
+
+constexpr int kPlayerPrices[] = {60, 120, 220, 360, 540, 800};
+constexpr int kHelperPrices[] = {150, 260, 400, 580, 800, 1100};
+constexpr const char* kPanel = "Menu/Shop/Panel/";
+
+// The real menu scene on the harness, with the saved game set up before it starts.
+class MenuTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ads::gameoverCounter = 0; }
+
+    // Opens the menu; with shop, as a battle left for the shop would.
+    Menu& Open(bool shop = false) {
+        if (shop) {
+            if (g.prefs.GetFloat("Score", 0) == 0) g.prefs.SetFloat("Score", 100);
+            g.prefs.SetInt("GoToShop", 1);
+        }
+        EXPECT_TRUE(g.Load("Menu"));
+        g.Step();
+        EXPECT_NE(Menu::_menu, nullptr);
+        return *Menu::_menu;
+    }
+
+    Entity* E(const std::string& path) {
+        Entity* e = g.Find(path);
+        EXPECT_NE(e, nullptr) << path;
+        return e;
+    }
+    std::string Text(const std::string& path) {
+        Entity* e = E(path);
+        auto* label = e ? e->GetComponent<hw::Label>() : nullptr;
+        return label ? label->Text() : "<no label at " + path + ">";
+    }
+    std::string PanelText(const std::string& rel) { return Text(kPanel + rel); }
+    bool Active(const std::string& path) {
+        Entity* e = E(path);
+        return e && e->ActiveInHierarchy();
+    }
+    bool BuyShown() { return Active(std::string(kPanel) + "Buy"); }
+    // Which of a line's six marks are on, as a string of 0 and 1.
+    std::string Marks(const std::string& line) {
+        std::string on;
+        for (int k = 0; k < 6; ++k)
+            on +=
+                Active(std::string(kPanel) + line + "/Marks/Mark " + std::to_string(k)) ? '1' : '0';
+        return on;
+    }
+    void Select(const std::string& line) { g.Click(std::string(kPanel) + line); }
+    void ClickBuy() { g.Click(std::string(kPanel) + "Buy"); }
+    float Coins() { return g.prefs.GetFloat("Coin", 0); }
+    hw::AudioSource* Source(const std::string& name) {
+        Entity* e = E("Menu/Audio/" + name);
+        return e ? e->GetComponent<hw::AudioSource>() : nullptr;
+    }
+    hw::Image* Medal(int i) {
+        Entity* e = E("Menu/Medals/Panel/Medal " + std::to_string(i));
+        return e ? e->GetComponent<hw::Image>() : nullptr;
+    }
+
+    hw::test::GameWorld g;
+};
+
+// ---------------------------------------------------------------- buying
+
+TEST_F(MenuTest, BuyingWithExactlyThePriceLeavesNoCoinsAndShowsTheNextLevel) {
+    g.prefs.SetFloat("Coin", 60);
+    Open(true);
+    Select("Player Upgrade");
+    ASSERT_TRUE(BuyShown());
+    EXPECT_EQ(PanelText("CostText"), "60");
+    ClickBuy();
+
+    EXPECT_EQ(g.prefs.GetInt("PlayerUpgrade", 0), 1);
+    EXPECT_EQ(Coins(), 0);
+    EXPECT_EQ(PanelText("CoinText"), "0");
+    EXPECT_EQ(Marks("Player Upgrade"), "100000");
+    EXPECT_EQ(PanelText("CostText"), "120");
+    EXPECT_EQ(PanelText("Player Upgrade/Price"), "120");
+    EXPECT_EQ(PanelText("NextPower"), "INCREASE FIRE RATE");
+    EXPECT_FALSE(BuyShown());
+}
+
+TEST_F(MenuTest, TheTopLevelShowsTheLastMarkADashNoTextAndNoBuyButton) {
+    g.prefs.SetInt("PlayerUpgrade", 5);
+    g.prefs.SetFloat("Coin", 1000);
+    Open(true);
+    Select("Player Upgrade");
+    EXPECT_EQ(PanelText("NextPower"), "INCREASE FIRE RATE");
+    EXPECT_EQ(PanelText("CostText"), "800");
+    ClickBuy();
+
+    EXPECT_EQ(g.prefs.GetInt("PlayerUpgrade", 0), 6);
+    EXPECT_EQ(Coins(), 200);
+    auto expectTop = [&] {
+        EXPECT_TRUE(Active(std::string(kPanel) + "Player Upgrade/Marks/Mark 5"));
+        EXPECT_EQ(PanelText("CostText"), "-");
+        EXPECT_EQ(PanelText("NextPower"), "");
+        EXPECT_EQ(PanelText("Player Upgrade/Price"), "800");
+        EXPECT_FALSE(BuyShown());
+    };
+    expectTop();
+    Select("Helper Upgrade");  // closed: changes nothing
+    Select("Player Upgrade");
+    expectTop();
+}
+
+TEST_F(MenuTest, EachLevelOfALineBringsItsOwnText) {
+    struct Case {
+        const char* line;
+        const char* unlock;
+        int level;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"Player Upgrade", nullptr, 2, "TWO BULLETS"},
+        {"Player Upgrade", nullptr, 4, "THREE BULLETS"},
+        {"Helper Upgrade", "HelperUpgradeUnlock", 2, "TWO BULLETS"},
+        {"Helper Upgrade", "HelperUpgradeUnlock", 4, "INCREASE FIRE RATE"},
+        {"Missile Upgrade", "MissileUpgradeUnlock", 2, "ADD TWO MISSILES"},
+        {"Missile Upgrade", "MissileUpgradeUnlock", 5, "INCREASE DAMAGE"},
+        {"Grenade Upgrade", "GrenadeUpgradeUnlock", 1, "ONE BOUNCE"},
+        {"Grenade Upgrade", "GrenadeUpgradeUnlock", 4, "TWO BOUNCES"},
+        {"Grenade Upgrade", "GrenadeUpgradeUnlock", 5, "THREE BOUNCES"},
+        {"Grenade Upgrade", "GrenadeUpgradeUnlock", 0, "INCREASE LOAD SPEED"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + " at level " + std::to_string(c.level));
+        hw::test::GameWorld fresh;
+        if (c.unlock) fresh.prefs.SetInt(c.unlock, 1);
+        const std::string key =
+            std::string(c.line).substr(0, std::string(c.line).find(' ')) + "Upgrade";
+        fresh.prefs.SetInt(key, c.level);
+        fresh.prefs.SetFloat("Score", 10);
+        fresh.prefs.SetInt("GoToShop", 1);
+        ASSERT_TRUE(fresh.Load("Menu"));
+        fresh.Step();
+        fresh.Click(std::string(kPanel) + c.line);
+        EXPECT_EQ(fresh.Find(std::string(kPanel) + "NextPower")->GetComponent<hw::Label>()->Text(),
+                  c.text);
+    }
+}
+
+TEST_F(MenuTest, ALineTooDearShowsPriceAndTextButNoBuyButton) {
+    g.prefs.SetFloat("Coin", 59);
+    Open(true);
+    Select("Player Upgrade");
+    EXPECT_EQ(PanelText("CostText"), "60");
+    EXPECT_EQ(PanelText("Player Upgrade/Price"), "60");
+    EXPECT_EQ(PanelText("NextPower"), "INCREASE FIRE RATE");
+    EXPECT_FALSE(BuyShown());
+    EXPECT_TRUE(Active(std::string(kPanel) + "Player Upgrade/Border"));
+}
+
+TEST_F(MenuTest, AClosedLineCannotBeSelectedAndTheEarlierSelectionStays) {
+    g.prefs.SetFloat("Coin", 500);
+    Menu& menu = Open(true);
+    Select("Player Upgrade");
+    Select("Missile Upgrade");
+    EXPECT_EQ(menu.SelectedLine(), Menu::PLAYER);
+    EXPECT_TRUE(Active(std::string(kPanel) + "Player Upgrade/Border"));
+    EXPECT_FALSE(Active(std::string(kPanel) + "Missile Upgrade/Border"));
+    EXPECT_EQ(PanelText("CostText"), "60");
+    // The closed line keeps its locked picture; an opened one shows its own.
+    auto picture = [&](const char* line) {
+        return E(std::string(kPanel) + line + "/Picture")
+            ->GetComponent<hw::Image>()
+            ->GetSprite()
+            ->Path();
+    };
+    EXPECT_EQ(picture("Missile Upgrade"), "sprites/ui_line_locked.svg");
+    ClickBuy();
+    EXPECT_EQ(g.prefs.GetInt("MissileUpgrade", 0), 0);
+    EXPECT_EQ(g.prefs.GetInt("PlayerUpgrade", 0), 1);
+}
+
+TEST_F(MenuTest, SelectingMovesTheHighlightFrame) {
+    g.prefs.SetInt("HelperUpgradeUnlock", 1);
+    Menu& menu = Open(true);
+    EXPECT_EQ(menu.SelectedLine(), -1);
+    Select("Player Upgrade");
+    Select("Helper Upgrade");
+    EXPECT_EQ(menu.SelectedLine(), Menu::HELPER);
+    EXPECT_FALSE(Active(std::string(kPanel) + "Player Upgrade/Border"));
+    EXPECT_TRUE(Active(std::string(kPanel) + "Helper Upgrade/Border"));
+    EXPECT_EQ(E(std::string(kPanel) + "Helper Upgrade/Picture")
+                  ->GetComponent<hw::Image>()
+                  ->GetSprite()
+                  ->Path(),
+              "sprites/ui_line_helper.svg");
+    // A frame whose parent is no line selects nothing.
+    menu.UpgradeHighlight(E("Menu/MainMenu/Play"));
+    menu.UpgradeHighlight(nullptr);
+    EXPECT_EQ(menu.SelectedLine(), Menu::HELPER);
+}
+
+// ---------------------------------------------------------------- refund
+
+TEST_F(MenuTest, RefundAfterThreeLevelsGivesTheirPricesBackAndHidesTheMarks) {
+    g.prefs.SetInt("HelperUpgradeUnlock", 1);
+    const float paid = kHelperPrices[0] + kHelperPrices[1] + kHelperPrices[2];
+    g.prefs.SetFloat("Coin", paid + 5);
+    Open(true);
+    Select("Helper Upgrade");
+    for (int i = 0; i < 3; ++i) ClickBuy();
+    ASSERT_EQ(g.prefs.GetInt("HelperUpgrade", 0), 3);
+    ASSERT_EQ(Marks("Helper Upgrade"), "111000");
+    ASSERT_EQ(Coins(), 5);
+
+    g.Click(std::string(kPanel) + "Refund");
+    EXPECT_EQ(Coins(), paid + 5);
+    EXPECT_EQ(PanelText("CoinText"), std::to_string(static_cast<int>(paid + 5)));
+    EXPECT_EQ(g.prefs.GetInt("HelperUpgrade", -1), 0);
+    EXPECT_EQ(Marks("Helper Upgrade"), "000000");
+    EXPECT_EQ(PanelText("Helper Upgrade/Price"), "150");
+    EXPECT_EQ(PanelText("NextPower"), "INCREASE FIRE RATE");
+    EXPECT_EQ(PanelText("CostText"), "150");
+    EXPECT_TRUE(BuyShown());
+    // The line the player never bought stays as it was, and stays open.
+    EXPECT_EQ(g.prefs.GetInt("PlayerUpgrade", 0), 0);
+    EXPECT_EQ(PanelText("Player Upgrade/Price"), "60");
+    EXPECT_EQ(g.prefs.GetInt("HelperUpgradeUnlock", 0), 1);
+}
+
+// ---------------------------------------------------------------- saved game
+
+TEST_F(MenuTest, ClearingTheSavedGameKeepsTheSoundAndDimsTheMedals) {
+    g.prefs.SetInt("Sound", 0);
+    g.prefs.SetInt("Level", 7);
+    g.prefs.SetFloat("Coin", 300);
+    g.prefs.SetInt("First Blood", 1);
+    g.prefs.SetInt("Win 7 levels", 1);
+    g.prefs.SetInt("Launch 30 missiles", 2);  // only 1 counts as earned
+    Open();
+    EXPECT_EQ(Medal(0)->GetColor().a, 1);
+    EXPECT_EQ(Medal(6)->GetColor().a, 1);
+    EXPECT_LT(Medal(9)->GetColor().a, 1);
+
+    g.Click("Menu/MainMenu/ClearData");
+    EXPECT_TRUE(Active("Menu/ClearData"));
+    EXPECT_FALSE(Active("Menu/MainMenu"));
+    g.Click("Menu/ClearData/Panel/Yes");
+
+    EXPECT_EQ(g.prefs.GetInt("Sound", 1), 0);
+    EXPECT_EQ(g.prefs.GetInt("Level", 1), 1);
+    EXPECT_EQ(g.prefs.GetInt("First Blood", 0), 0);
+    EXPECT_EQ(Coins(), 0);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(Medal(i)->GetColor(), (Color{1, 1, 1, 100.0f / 255.0f})) << i;
+    EXPECT_TRUE(Active("Menu/MainMenu"));
+    EXPECT_FALSE(Active("Menu/ClearData"));
+}
+
+TEST_F(MenuTest, ASavedLevelOf20StartsOverBeforeShopAndMedalsAreRead) {
+    g.prefs.SetInt("Level", 20);
+    g.prefs.SetInt("Sound", 0);
+    g.prefs.SetInt("First Blood", 1);
+    g.prefs.SetInt("PlayerUpgrade", 3);
+    g.prefs.SetInt("HelperUpgradeUnlock", 1);
+    g.prefs.SetFloat("Coin", 500);
+    g.prefs.SetFloat("Score", 900);
+    g.prefs.SetInt("GoToShop", 1);
+    Open();
+
+    EXPECT_EQ(g.prefs.GetInt("Sound", 1), 0);
+    EXPECT_EQ(g.prefs.GetInt("Level", -1), -1);
+    EXPECT_EQ(g.prefs.GetFloat("Score", -1), -1);
+    EXPECT_EQ(g.prefs.GetInt("GoToShop", -1), -1);
+    EXPECT_NEAR(Medal(0)->GetColor().a, 0.39f, 0.01f);
+    EXPECT_EQ(PanelText("Player Upgrade/Price"), "60");
+    EXPECT_EQ(Marks("Player Upgrade"), "000000");
+    EXPECT_EQ(E(std::string(kPanel) + "Helper Upgrade/Picture")
+                  ->GetComponent<hw::Image>()
+                  ->GetSprite()
+                  ->Path(),
+              "sprites/ui_line_locked.svg");
+    // The shop request went with the rest: the main menu opens.
+    EXPECT_TRUE(Active("Menu/MainMenu"));
+    EXPECT_FALSE(Active("Menu/Shop"));
+}
+
+TEST_F(MenuTest, SavedLevelsOutsideZeroToSixShowAsTheNearestLevel) {
+    struct Case {
+        int saved;
+        const char* price;
+        const char* marks;
+        const char* cost;  // after selecting the line
+        bool buyable;
+    };
+    const Case cases[] = {
+        {-3, "60", "000000", "60", true},
+        {9, "800", "000001", "-", false},
+        {6, "800", "000001", "-", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("saved level " + std::to_string(c.saved));
+        hw::test::GameWorld fresh;
+        fresh.prefs.SetInt("PlayerUpgrade", c.saved);
+        fresh.prefs.SetFloat("Coin", 5000);
+        fresh.prefs.SetFloat("Score", 10);
+        fresh.prefs.SetInt("GoToShop", 1);
+        ASSERT_TRUE(fresh.Load("Menu"));
+        fresh.Step();
+        auto text = [&](const std::string& rel) {
+            return fresh.Find(kPanel + rel)->GetComponent<hw::Label>()->Text();
+        };
+        EXPECT_EQ(text("Player Upgrade/Price"), c.price);
+        std::string marks;
+        for (int k = 0; k < 6; ++k)
+            marks +=
+                fresh.Find(std::string(kPanel) + "Player Upgrade/Marks/Mark " + std::to_string(k))
+                        ->ActiveSelf()
+                    ? '1'
+                    : '0';
+        EXPECT_EQ(marks, c.marks);
+        fresh.Click(std::string(kPanel) + "Player Upgrade");
+        EXPECT_EQ(text("CostText"), c.cost);
+        EXPECT_EQ(fresh.Find(std::string(kPanel) + "Buy")->ActiveSelf(), c.buyable);
+        // The buy operation itself, as the autoplay player would call it.
+        Menu::_menu->Buy();
+        if (c.buyable) {
+            EXPECT_EQ(fresh.prefs.GetInt("PlayerUpgrade", 0), 1);
+            EXPECT_EQ(fresh.prefs.GetFloat("Coin", 0), 5000 - 60);
+        } else {
+            EXPECT_EQ(fresh.prefs.GetInt("PlayerUpgrade", 0), c.saved);
+            EXPECT_EQ(fresh.prefs.GetFloat("Coin", 0), 5000);
+        }
+    }
+}
+
+TEST_F(MenuTest, ARefundOfADamagedLevelPaysBackAtMostTheSixLevels) {
+    int all = 0;
+    for (int p : kPlayerPrices) all += p;
+    g.prefs.SetInt("PlayerUpgrade", 40);
+    g.prefs.SetInt("HelperUpgrade", -2);
+    Open(true);
+    g.Click(std::string(kPanel) + "Refund");
+    EXPECT_EQ(Coins(), all);
+    EXPECT_EQ(g.prefs.GetInt("PlayerUpgrade", -1), 0);
+    EXPECT_EQ(g.prefs.GetInt("HelperUpgrade", -1), 0);
+}
+
+// ---------------------------------------------------------------- faults a button cannot stop
+
+TEST_F(MenuTest, BuyCalledTwiceInOneFrameBuysOnce) {
+    g.prefs.SetFloat("Coin", 60);
+    Menu& menu = Open(true);
+    Select("Player Upgrade");
+    menu.Buy();
+    menu.Buy();
+    EXPECT_EQ(g.prefs.GetInt("PlayerUpgrade", 0), 1);
+    EXPECT_EQ(Coins(), 0);
+    EXPECT_EQ(Marks("Player Upgrade"), "100000");
+}
+
+TEST_F(MenuTest, BuyUpgradeRefusesWhatTheListCannotPay) {
+    g.prefs.SetFloat("Coin", 1000);
+    Menu& menu = Open(true);
+    const std::vector<int> shortList{10, 20};
+    const std::vector<Entity*> noMarks;
+    g.prefs.SetInt("Test", 2);
+    EXPECT_FALSE(menu.BuyUpgrade("Test", shortList, {}, nullptr, noMarks));
+    EXPECT_EQ(g.prefs.GetInt("Test", 0), 2);
+    g.prefs.SetInt("Test", 1);
+    EXPECT_TRUE(menu.BuyUpgrade("Test", shortList, {}, nullptr, noMarks));
+    EXPECT_EQ(g.prefs.GetInt("Test", 0), 2);
+    EXPECT_EQ(Coins(), 980);
+    EXPECT_FALSE(menu.BuyUpgrade("Test", {}, {}, nullptr, noMarks));
+}
+
+TEST_F(MenuTest, ThePointerToTheMenuGoesWithItsScene) {
+    Menu& menu = Open();
+    EXPECT_EQ(Menu::_menu, &menu);
+    EXPECT_EQ(Menu::Instance(), nullptr);
+    g.WriteAsset("scenes/Elsewhere.json", R"({"entities": [{"name": "Nothing"}]})");
+    ASSERT_TRUE(g.Load("Elsewhere"));
+    EXPECT_EQ(Menu::_menu, nullptr);
+}
+
+TEST_F(MenuTest, APriceListShorterThanSixIsALoadError) {
+    std::ifstream in(std::string(HW_SOURCE_ASSETS) + "/templates/menu.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    hw::Json menu = hw::Json::parse(text.str());
+    menu["behaviours"]["Menu"]["missileUpgradeCost"] = hw::Json::array({10, 20, 30, 40, 50});
+    menu["behaviours"]["Menu"]["grenadeUpgradeCost"] = hw::Json::array();
+    hw::Json scene = {{"entities", hw::Json::array({menu})}};
+    g.WriteAsset("scenes/BadMenu.json", scene.dump());
+    std::string all;
+    for (const auto& e : g.LoadErrors("BadMenu")) all += e + "\n";
+    EXPECT_NE(all.find("missileUpgradeCost: expected 6 prices, got 5"), std::string::npos) << all;
+    EXPECT_NE(all.find("grenadeUpgradeCost"), std::string::npos) << all;
+    EXPECT_EQ(Menu::_menu, nullptr);
+}
+
+// ---------------------------------------------------------------- boards, music, battle
+
+TEST_F(MenuTest, TheShopOperationStartsABattleBeforeTheFirstWin) {
+    g.WriteAsset("scenes/GamePlay.json", R"({"entities": [{"name": "Battle"}]})");
+    Open();
+    g.Click("Menu/MainMenu/Shop");
+    EXPECT_EQ(g.world().SceneName(), "GamePlay");
+    EXPECT_NE(g.Find("Battle"), nullptr);
+}
+
+TEST_F(MenuTest, TheShopOpensFromTheMainMenuAfterAWinAndGoesBack) {
+    g.prefs.SetFloat("Score", 250);
+    g.prefs.SetFloat("Coin", 75);
+    Open();
+    EXPECT_TRUE(Source("MenuMusic")->IsPlaying());
+    g.Click("Menu/MainMenu/Shop");
+    EXPECT_TRUE(Active("Menu/Shop"));
+    EXPECT_FALSE(Active("Menu/MainMenu"));
+    EXPECT_EQ(PanelText("CoinText"), "75");
+    EXPECT_TRUE(Source("ShopMusic")->IsPlaying());
+    EXPECT_FALSE(Source("MenuMusic")->IsPlaying());
+    g.Click(std::string(kPanel) + "Back");
+    EXPECT_TRUE(Active("Menu/MainMenu"));
+    EXPECT_FALSE(Active("Menu/Shop"));
+    EXPECT_TRUE(Source("MenuMusic")->IsPlaying());
+    EXPECT_FALSE(Source("ShopMusic")->IsPlaying());
+}
+
+TEST_F(MenuTest, ABattleLeftForTheShopOpensItOnceWithTheShopMusic) {
+    g.prefs.SetFloat("Coin", 12.5f);
+    Open(true);
+    EXPECT_TRUE(Active("Menu/Shop"));
+    EXPECT_FALSE(Active("Menu/MainMenu"));
+    EXPECT_EQ(PanelText("CoinText"), "12.5");
+    EXPECT_TRUE(Source("ShopMusic")->IsPlaying());
+    EXPECT_FALSE(Source("MenuMusic")->IsPlaying());
+    EXPECT_EQ(g.prefs.GetInt("GoToShop", -1), 0);
+
+    ASSERT_TRUE(g.Load("Menu"));
+    g.Step();
+    EXPECT_TRUE(Active("Menu/MainMenu"));
+    EXPECT_FALSE(Active("Menu/Shop"));
+    EXPECT_TRUE(Source("MenuMusic")->IsPlaying());
+}
+
+TEST_F(MenuTest, TheMenuStartsWithTheClockRunningEvenIfTheBattleWasPaused) {
+    g.world().Clock().SetTimeScale(0);
+    Open();
+    EXPECT_EQ(g.world().Clock().TimeScale(), 1);
+}
+
+TEST_F(MenuTest, MedalsBoardOpensAndClosesBackToTheMainMenu) {
+    Open();
+    g.Click("Menu/MainMenu/Medals");
+    EXPECT_TRUE(Active("Menu/Medals"));
+    EXPECT_FALSE(Active("Menu/MainMenu"));
+    g.Click("Menu/Medals/Panel/Close");
+    EXPECT_FALSE(Active("Menu/Medals"));
+    EXPECT_TRUE(Active("Menu/MainMenu"));
+}
+
+TEST_F(MenuTest, TheSoundSwitchStopsAndRestartsTheMusicOfTheOpenBoard) {
+    g.prefs.SetInt("Sound", 3);  // anything but 1 is off
+    Menu& menu = Open();
+    auto picture = [&] {
+        return E("Menu/MainMenu/Sound")->GetComponent<hw::Image>()->GetSprite()->Path();
+    };
+    EXPECT_EQ(picture(), "sprites/ui_sound_off.svg");
+    EXPECT_FALSE(menu.SoundTurnOn());
+    EXPECT_FALSE(Source("MenuMusic")->IsPlaying());
+
+    g.Click("Menu/MainMenu/Sound");
+    EXPECT_EQ(g.prefs.GetInt("Sound", 0), 1);
+    EXPECT_EQ(picture(), "sprites/ui_sound_on.svg");
+    EXPECT_TRUE(menu.SoundTurnOn());
+    EXPECT_TRUE(Source("MenuMusic")->IsPlaying());
+    EXPECT_FALSE(Source("ShopMusic")->IsPlaying());
+
+    g.Click("Menu/MainMenu/Sound");
+    EXPECT_EQ(g.prefs.GetInt("Sound", 1), 0);
+    EXPECT_EQ(picture(), "sprites/ui_sound_off.svg");
+    EXPECT_FALSE(Source("MenuMusic")->IsPlaying());
+}
+
+TEST_F(MenuTest, PlayStartsABattle) {
+    g.WriteAsset("scenes/GamePlay.json", R"({"entities": [{"name": "Battle"}]})");
+    g.prefs.SetFloat("Score", 10);
+    Open();
+    g.Click("Menu/MainMenu/Play");
+    EXPECT_EQ(g.world().SceneName(), "GamePlay");
+}
+
+// ---------------------------------------------------------------- rewarded video
+
+TEST_F(MenuTest, ARewardWhileTheShopIsOpenShowsTheCoinsButLeavesTheBuyButton) {
+    hw::ads::AdNetwork::Config config;
+    config.threaded = false;
+    config.latency = 0.1;
+    config.videoLength = 2;
+    hw::ads::AdNetwork net(config);
+    g.world().Set<hw::ads::AdNetwork>(&net);
+    g.prefs.SetFloat("Coin", 20);
+    Open(true);
+    Select("Player Upgrade");
+    ASSERT_FALSE(BuyShown());
+    net.Advance(0.2);
+    net.Pump();
+
+    ads::Instance()->ShowRewardBasedVideo();
+    ASSERT_TRUE(net.IsCovering());
+    net.Update(2.5);
+    net.Pump();
+    EXPECT_EQ(Coins(), 70);
+    EXPECT_EQ(PanelText("CoinText"), "70");
+    EXPECT_TRUE(g.GetLog().Contains("View reward video finish"));
+    EXPECT_FALSE(BuyShown());
+    net.CloseCurrent();
+    net.Pump();
+    Select("Player Upgrade");
+    EXPECT_TRUE(BuyShown());
+    g.world().Set<hw::ads::AdNetwork>(nullptr);
+}
+
+TEST_F(MenuTest, TheVideoButtonAsksTheAdsBehaviourAndLogsWhenNothingIsReady) {
+    Open();
+    g.Click("Menu/MainMenu/RewardVideo");
+    EXPECT_TRUE(g.GetLog().Contains("Reward based video ad is not ready yet"));
+    EXPECT_EQ(Coins(), 0);
+}
+
+// ---------------------------------------------------------------- the autoplay shopper
+
+TEST_F(MenuTest, TheShopperBuysTheCheapestAffordableLevelOfAnOpenLine) {
+    // Gunner next at 220, helper at 150; the missiles (120) are still closed.
+    g.prefs.SetInt("PlayerUpgrade", 2);
+    g.prefs.SetInt("HelperUpgradeUnlock", 1);
+    g.prefs.SetFloat("Coin", 230);
+    Menu& menu = Open(true);
+    EXPECT_TRUE(AutoShopper::BuyOne(menu));
+    EXPECT_EQ(g.prefs.GetInt("HelperUpgrade", 0), 1);
+    EXPECT_EQ(Coins(), 80);
+    EXPECT_EQ(menu.SelectedLine(), Menu::HELPER);
+    EXPECT_EQ(PanelText("CoinText"), "80");
+
+    // 80 buys nothing any more: nothing changes.
+    EXPECT_FALSE(AutoShopper::BuyOne(menu));
+    EXPECT_EQ(Coins(), 80);
+    EXPECT_EQ(g.prefs.GetInt("PlayerUpgrade", 0), 2);
+    EXPECT_EQ(menu.SelectedLine(), Menu::HELPER);
+}
+
+TEST_F(MenuTest, TheShopperSpendsUntilNothingIsAffordable) {
+    g.prefs.SetFloat("Coin", 10000);
+    Menu& menu = Open(true);
+    int bought = 0;
+    while (AutoShopper::BuyOne(menu) && bought < 100) ++bought;
+    EXPECT_EQ(bought, 6);  // only the gunner is open
+    EXPECT_EQ(g.prefs.GetInt("PlayerUpgrade", 0), 6);
+    int all = 0;
+    for (int p : kPlayerPrices) all += p;
+    EXPECT_EQ(Coins(), 10000 - all);
+}
+
+}  // namespace
+}  // namespace game
