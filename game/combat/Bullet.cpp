@@ -19,6 +19,7 @@ EventManager& Bullet::Hub() {
 }
 
 void Bullet::OnActivated() {
+    taken_ = false;
     // Until the first frame has recorded where a rocket belongs, the pose it was
     // switched on with is the one to go back to: a rocket that is stopped before
     // its first frame must not fall back to the pool's origin with no damage.

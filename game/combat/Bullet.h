@@ -31,6 +31,14 @@ class Bullet : public Behaviour {
     void OnDeactivated() override;
     void OnLeftView() override;
 
+    // An enemy body claims the bullet's damage; false when another body already
+    // did in this flight (two enemies overlapping where it strikes).
+    bool TakeHit() {
+        if (taken_) return false;
+        taken_ = true;
+        return true;
+    }
+
     // The missile rain's top upgrade: rockets hit 200 harder until they next
     // switch off. Other kinds are left as they are.
     void IncreaseDamage();
@@ -57,6 +65,7 @@ class Bullet : public Behaviour {
     Vec3 originalPos{};
     bool isCollide = false;
     bool leftView_ = false;  // this switch-off is the view's, not a hit's
+    bool taken_ = false;     // an enemy body has had this flight's damage
 };
 
 }  // namespace game

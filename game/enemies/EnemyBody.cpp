@@ -60,7 +60,12 @@ void EnemyBody::OnSensorContact(hw::Collider2D& other) {
     }
     int d = 0;
     if (c.CompareTag(Constants::tag_6) || c.CompareTag(Constants::tag_7)) {
-        if (auto* b = c.GetBehaviour<Bullet>()) d = b->damage;
+        if (auto* b = c.GetBehaviour<Bullet>()) {
+            // One projectile, one enemy: where enemies overlap, the first body to
+            // take it has its damage.
+            if (!b->TakeHit()) return;
+            d = b->damage;
+        }
     } else if (c.CompareTag(Constants::tag_8)) {
         if (auto* g = c.GetBehaviour<Grenada>()) d = g->damage;
     } else {

@@ -57,9 +57,7 @@ inline std::string BattleSceneJson(const BattleOptions& o) {
     for (std::size_t i = 0; i < o.levels.size(); ++i) levels += (i ? ", " : "") + o.levels[i];
     return std::string(R"({ "entities": [
   { "name": "Main Camera", "components": [ { "type": "Camera", "size": 3, "main": true } ] },
-  { "name": "Ground", "tag": "Ground", "layer": "Ground", "position": [0, -2.8],
-    "components": [ { "type": "BoxCollider2D", "size": [14, 0.4] },
-                    { "type": "Rigidbody2D", "bodyType": "static" } ] },
+  { "template": "templates/ground.json", "name": "Ground" },
   { "template": "templates/wall.json", "name": "Wall" },
   { "template": "templates/sounds.json", "name": "Sounds" },
   { "template": "templates/rockets.json", "name": "Rockets" },

@@ -297,8 +297,9 @@ TEST_F(GameControllerTest, WinningTheLastLevelWritesNoLevelAndAwardsTheFinalMeda
 }
 
 TEST_F(GameControllerTest, AMedalIsWrittenOnceWhenEarned) {
-    ASSERT_TRUE(Start({{"NORMAL_ON_GROUND", 0, 3, 0.2f}}));
-    g.RunFor(0.7f);
+    // A second apart, so that no shot meets two of them.
+    ASSERT_TRUE(Start({{"NORMAL_ON_GROUND", 0, 3, 1}}));
+    g.RunFor(2.2f);
     Kill(Pool(EnemyType::NORMAL_ON_GROUND)[0]);
     EXPECT_EQ(g.prefs.GetInt("First Blood", 0), 1);
     // Earned in this battle: a later death does not write it again.

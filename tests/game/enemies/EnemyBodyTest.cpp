@@ -27,6 +27,12 @@ const char* kTargets = R"(
         "components": [ { "type": "BoxCollider2D", "sensor": true, "size": [0.5, 0.7] } ],
         "behaviours": { "EnemyBody": { "hpBar": "../HPBar/Fill", "HP": 100, "coinNumber": 3, "scoreBonus": 120 } } },
       { "name": "HPBar", "position": [0, 0.8], "children": [ { "name": "Fill", "position": [-0.29, 0] } ] } ] },
+  { "name": "Other", "position": [0, -1],
+    "children": [
+      { "name": "Body", "tag": "Enemy", "layer": "Enemy", "position": [0, 0.3],
+        "components": [ { "type": "BoxCollider2D", "sensor": true, "size": [0.5, 0.7] } ],
+        "behaviours": { "EnemyBody": { "hpBar": "../Bar", "HP": 100 } } },
+      { "name": "Bar" } ] },
   { "name": "Shots", "position": [2, 0.3], "children": [
       { "template": "templates/bullet_human.json", "name": "S0", "active": false },
       { "template": "templates/bullet_human.json", "name": "S1", "active": false },
@@ -64,6 +70,7 @@ class EnemyBodyTest : public ::testing::Test {
     void Hit(int i) {
         Entity* s = g.Find("Shots/S" + std::to_string(i));
         ASSERT_NE(s, nullptr);
+        s->GetTransform().SetLocalPosition({0, 0, 0});
         s->SetActive(true);
         ASSERT_TRUE(g.RunUntil([&] { return !s->ActiveSelf(); }, 1));
     }
@@ -166,6 +173,15 @@ TEST_F(EnemyBodyTest, AGrenadeDealsItsOwnDamageAndIsUsedUp) {
     ASSERT_TRUE(g.RunUntil([&] { return !grenade->ActiveSelf(); }, 1));
     EXPECT_EQ(body->HitPoints(), 50);
     EXPECT_FLOAT_EQ(Bar(), 0.5f);
+}
+
+TEST_F(EnemyBodyTest, OneBulletDamagesOnlyOneOfTwoEnemiesStandingTogether) {
+    g.Find("Other")->GetTransform().SetPosition({2, 0, 0});
+    g.Step(3);
+    auto* other = g.Find("Other/Body")->GetBehaviour<EnemyBody>();
+    Hit(0);
+    g.Step(3);
+    EXPECT_EQ(body->HitPoints() + other->HitPoints(), 180);
 }
 
 TEST_F(EnemyBodyTest, AHitOfExactlyTheHitPointsLeftKills) {
