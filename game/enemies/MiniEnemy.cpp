@@ -73,7 +73,10 @@ void MiniEnemy::PrepareToMove(Vec3 destination) {
 void MiniEnemy::MoveToDestination(float speed) {
     if (!isMoving) return;
     const float t = (Now() - timeStartMove) / speed;
-    GetEntity().GetTransform().SetPosition(Lerp(startPoint, endPoint, Clamp01(t)));
+    // The end of a leg is written as it is, not interpolated: a + (b - a) can miss b
+    // by a rounding step, and the run must start exactly at the landing height.
+    GetEntity().GetTransform().SetPosition(t >= 1 ? endPoint
+                                                  : Lerp(startPoint, endPoint, Clamp01(t)));
     if (t < 1) return;
     isMoving = false;
     if (isFalling) {
