@@ -94,7 +94,12 @@ void EnemyBoom::OnSensorContact(hw::Collider2D& other) {
     }
     int d = 0;
     if (c.CompareTag(Constants::tag_6) || c.CompareTag(Constants::tag_7)) {
-        if (auto* b = c.GetBehaviour<Bullet>()) d = b->damage;
+        if (auto* b = c.GetBehaviour<Bullet>()) {
+            // One projectile, one enemy: where a bomber overlaps another enemy,
+            // the first to take the bullet has its damage.
+            if (!b->TakeHit()) return;
+            d = b->damage;
+        }
     } else if (c.CompareTag(Constants::tag_8)) {
         if (auto* g = c.GetBehaviour<Grenada>()) d = g->damage;
     } else {
