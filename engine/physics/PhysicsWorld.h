@@ -22,6 +22,14 @@
 //
 // Box2D reports a contact only where at least one body is dynamic and awake:
 // static and kinematic colliders never meet each other.
+//
+// The contacts begun in a step are delivered after it, when the world is no
+// longer locked: OnSensorContact if either shape is a sensor, else OnBodyContact,
+// to the behaviours of both entities, each given the other's collider. An entity
+// hears of a contact only while it is active and has not been switched off since
+// the step (hooks may switch entities off, or off and on again as pools do); the
+// collider it is given may belong to an entity switched off earlier in the same
+// delivery.
 #pragma once
 
 #include <box2d/box2d.h>
@@ -71,7 +79,7 @@ class PhysicsWorld : public FrameSystem {
     static constexpr int kPositionIterations = 3;
 
     // Reads assets/physics.json (errors go to the world's log) and registers itself
-    // as the world's PhysicsWorld and as a frame system. Must go before the world.
+    // as the world's PhysicsWorld and as a frame system. Destroy it before the world.
     explicit PhysicsWorld(World& w);
     ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;
