@@ -39,7 +39,10 @@ void ShowSprite(hw::Image* img, hw::Sprite* sprite) {
 bool CoolDown(hw::Image* overlay, float coolDown, float dt) {
     if (!overlay) return true;
     float fill = overlay->FillAmount() - (coolDown > 0 ? dt / coolDown : 1.0f);
-    fill = Clamp01(fill);
+    // Sixty steps of 1/60 do not sum to exactly 1 in floats: a crumb of fill left
+    // over would keep the button locked a frame longer than its cool-down.
+    constexpr float kCrumb = 1e-5f;
+    fill = fill > kCrumb ? Clamp01(fill) : 0.0f;
     overlay->SetFillAmount(fill);
     if (fill > 0) return false;
     overlay->GetEntity().SetActive(false);

@@ -1,0 +1,65 @@
+// The autoplay player wins a short battle through the pointer alone, reports it
+// with what the save holds afterwards, and replays it the same with a seed.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/input/Input.h"
+#include "game/screens/AutoPlayer.h"
+#include "tests/game/combat/PlayerSide.h"
+#include "tests/support/GameWorld.h"
+
+namespace game {
+namespace {
+
+std::vector<BattleReport> PlayOneBattle(uint64_t seed) {
+    hw::test::GameWorld g(seed);
+    std::vector<std::string> levels(5, testing::LevelJson({{"NORMAL_ON_GROUND", 600, 1, 0}}));
+    levels[3] = testing::LevelJson(
+        {{"NORMAL_ON_GROUND", 0.5f, 3, 1}, {"NORMAL_ON_AIR", 1, 2, 1}});  // 100 and 150 a kill
+    g.prefs.SetInt("Level", 4);
+    g.prefs.SetFloat("Coin", 10);
+    g.WriteAsset("scenes/GamePlay.json", testing::PlayerSideScene("", levels));
+    g.WriteAsset("scenes/Menu.json", R"({ "entities": [ { "name": "Empty menu" } ] })");
+    if (!g.Load("GamePlay")) return {};
+    AutoPlayer::Settings s;
+    s.seed = seed;
+    AutoPlayer player(g.world(), *g.world().Get<hw::Input>(), s);
+    std::vector<BattleReport> seen;
+    player.OnBattle([&](const BattleReport& r) { seen.push_back(r); });
+    for (int i = 0; i < 60 * 90 && seen.empty(); ++i) {
+        player.Update(false);
+        g.Step();
+    }
+    if (!seen.empty()) {
+        EXPECT_EQ(g.world().SceneName(), "Menu");
+        EXPECT_FLOAT_EQ(seen[0].score, g.prefs.GetFloat("Score", -1));
+        EXPECT_FLOAT_EQ(seen[0].coins, g.prefs.GetFloat("Coin", -1));
+    }
+    return seen;
+}
+
+TEST(AutoPlayerTest, WinsAShortBattleThroughThePointerAndReportsWhatWasStored) {
+    const std::vector<BattleReport> first = PlayOneBattle(3);
+    ASSERT_EQ(first.size(), 1u);
+    const BattleReport& r = first[0];
+    EXPECT_EQ(r.battle, 1);
+    EXPECT_EQ(r.level, 4);
+    EXPECT_TRUE(r.victory);
+    EXPECT_FLOAT_EQ(r.score, 3 * 100 + 2 * 150) << "every kill scored";
+    // Coins are kept only when collected: every kill drops two, each worth two.
+    EXPECT_GT(r.coins, 10);
+    EXPECT_LE(r.coins, 10 + 5 * 2 * 2);
+    EXPECT_GT(r.wall, 0);
+    EXPECT_GT(r.time, 3);
+
+    const std::vector<BattleReport> again = PlayOneBattle(3);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].coins, r.coins);
+    EXPECT_EQ(again[0].wall, r.wall);
+    EXPECT_EQ(again[0].time, r.time);
+}
+
+}  // namespace
+}  // namespace game

@@ -1,0 +1,326 @@
+// The battle HUD: labels, attack buttons with their locks and cool-downs,
+// medal notices, tutorials and unlocks, the end-of-battle boards and what
+// leaving stores. Buttons are pressed through the pointer, as a player does.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/render/Sprite.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "game/ads/ads.h"
+#include "game/battle/GameController.h"
+#include "game/screens/UIManager.h"
+#include "tests/game/combat/PlayerSide.h"
+#include "tests/support/GameWorld.h"
+
+namespace game {
+namespace {
+
+constexpr float kFrame = hw::test::GameWorld::kFrame;
+
+struct Hud {
+    // The test battle stands in for "GamePlay", so that a restart reloads it,
+    // and an empty menu for "Menu".
+    bool Start(int level, std::vector<std::string> levels = {}) {
+        g.prefs.SetInt("Level", level);
+        g.WriteAsset("scenes/GamePlay.json", game::testing::PlayerSideScene("", std::move(levels)));
+        g.WriteAsset("scenes/Menu.json", R"({ "entities": [ { "name": "Empty menu" } ] })");
+        if (!g.Load("GamePlay")) return false;
+        g.Step();
+        return Refs();
+    }
+    bool Refs() {
+        ui = UIManager::Instance();
+        gc = GameController::Instance();
+        return ui && gc;
+    }
+    bool Shown(const char* path) {
+        Entity* e = g.Find(path);
+        return e && e->ActiveInHierarchy();
+    }
+    std::string Text(const char* path) { return g.Find(path)->GetComponent<hw::Label>()->Text(); }
+    std::string Picture(const char* path) {
+        hw::Sprite* s = g.Find(path)->GetComponent<hw::Image>()->GetSprite();
+        return s ? s->Path() : "";
+    }
+    // Seconds from a press of the button until it is ready again.
+    float CoolDownOf(const char* button, bool (UIManager::*cooling)() const) {
+        g.Click(button);
+        if (!(ui->*cooling)()) return 0;
+        const float pressed = g.Now() - kFrame;
+        g.RunUntil([&] { return !(ui->*cooling)(); }, 20);
+        return g.Now() - pressed;
+    }
+
+    hw::test::GameWorld g;
+    UIManager* ui = nullptr;
+    GameController* gc = nullptr;
+};
+
+class UIManagerTest : public ::testing::Test, public Hud {};
+
+TEST_F(UIManagerTest, LabelsShowNumberTextsAndTheStageNoticeFadesAway) {
+    ASSERT_TRUE(Start(4));
+    ui->UpdateCoin(12.5f);
+    ui->UpdateScore(250);
+    ui->UpdateWallHP(-3);
+    EXPECT_EQ(Text("HUD/CoinText"), "12.5");
+    EXPECT_EQ(Text("HUD/ScoreText"), "SCORE\n250");
+    EXPECT_EQ(Text("HUD/WallHPText"), "-3");
+    // The battle started at level 4 in the first frame.
+    EXPECT_TRUE(Shown("HUD/StageText"));
+    EXPECT_EQ(Text("HUD/StageText"), "Stage 4");
+    g.RunFor(3);
+    EXPECT_FALSE(Shown("HUD/StageText"));
+    ui->StageNotify(12);
+    EXPECT_TRUE(Shown("HUD/StageText"));
+    EXPECT_EQ(Text("HUD/StageText"), "Stage 12");
+}
+
+TEST_F(UIManagerTest, CoolDownsLastTheBaseTimeLessTheUpgradeReduction) {
+    struct Case {
+        int upgrade;
+        float missile, grenade;  // reductions in seconds
+    };
+    const Case cases[] = {{0, 0, 0}, {1, 1, 1.5f}, {2, 2, 1.5f},
+                          {3, 2, 3}, {4, 3, 4.5f}, {6, 4, 4.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.upgrade);
+        Hud t;
+        t.g.prefs.SetInt("MissileUpgradeUnlock", 1);
+        t.g.prefs.SetInt("GrenadeUpgradeUnlock", 1);
+        t.g.prefs.SetInt("MissileUpgrade", c.upgrade);
+        t.g.prefs.SetInt("GrenadeUpgrade", c.upgrade);
+        ASSERT_TRUE(t.Start(4));
+        const float missileBase = t.ui->MissileTimeCoolDown() + c.missile;
+        const float grenadeBase = t.ui->GrenadeTimeCoolDown() + c.grenade;
+        EXPECT_GT(missileBase, 4.0f) << "the scene's base must outlast every reduction";
+        EXPECT_GT(grenadeBase, 4.5f);
+        EXPECT_NEAR(t.CoolDownOf("HUD/MissileBtn", &UIManager::MissileCoolingDown),
+                    missileBase - c.missile, kFrame);
+        EXPECT_NEAR(t.CoolDownOf("HUD/GrenadeBtn", &UIManager::GrenadeCoolingDown),
+                    grenadeBase - c.grenade, kFrame);
+        EXPECT_FALSE(t.Shown("HUD/MissileBtn/CoolDown"));
+        EXPECT_FALSE(t.Shown("HUD/GrenadeBtn/CoolDown"));
+    }
+}
+
+TEST_F(UIManagerTest, APressWhileCoolingDoesNothingAndTheFirstAfterWorks) {
+    g.prefs.SetInt("MissileUpgradeUnlock", 1);
+    ASSERT_TRUE(Start(4));
+    g.Click("HUD/MissileBtn");
+    const int afterOne = gc->MissilesUsed();
+    EXPECT_EQ(afterOne, 9) << "three rockets of step 3";
+    g.RunFor(1);
+    g.Click("HUD/MissileBtn");
+    EXPECT_EQ(gc->MissilesUsed(), afterOne);
+    g.RunUntil([&] { return !ui->MissileCoolingDown(); }, 20);
+    g.Click("HUD/MissileBtn");
+    EXPECT_EQ(gc->MissilesUsed(), afterOne + 9);
+}
+
+TEST_F(UIManagerTest, PauseFreezesTheCoolDownAndResumeGoesOn) {
+    g.prefs.SetInt("GrenadeUpgradeUnlock", 1);
+    ASSERT_TRUE(Start(4));
+    auto* overlay = g.Find("HUD/GrenadeBtn/CoolDown")->GetComponent<hw::Image>();
+    const float base = ui->GrenadeTimeCoolDown();
+    g.Click("HUD/GrenadeBtn");
+    const float pressed = g.Now() - kFrame;
+    g.RunFor(base / 2);
+    const float half = overlay->FillAmount();
+    EXPECT_NEAR(half, 0.5f, 0.02f);
+    g.Click("HUD/PauseBtn");
+    EXPECT_TRUE(Shown("HUD/PauseBoard"));
+    EXPECT_TRUE(Shown("HUD/Fade"));
+    const float pausedAt = g.Now();
+    g.RunFor(5);
+    EXPECT_FLOAT_EQ(g.Now(), pausedAt) << "game time stands still";
+    EXPECT_NEAR(overlay->FillAmount(), half, 0.02f);
+    g.Click("HUD/PauseBoard/Resume");
+    EXPECT_FALSE(Shown("HUD/PauseBoard"));
+    EXPECT_FALSE(Shown("HUD/Fade"));
+    g.RunUntil([&] { return !ui->GrenadeCoolingDown(); }, 20);
+    EXPECT_NEAR(g.Now() - pressed, base, 3 * kFrame);
+}
+
+TEST_F(UIManagerTest, LockedButtonsIgnorePresses) {
+    ASSERT_TRUE(Start(4));
+    EXPECT_EQ(Picture("HUD/MissileBtn"), "sprites/ui_missile_locked.svg");
+    EXPECT_EQ(Picture("HUD/GrenadeBtn"), "sprites/ui_grenade_locked.svg");
+    g.Click("HUD/MissileBtn");
+    g.Click("HUD/GrenadeBtn");
+    EXPECT_FALSE(ui->MissileCoolingDown());
+    EXPECT_FALSE(ui->GrenadeCoolingDown());
+    EXPECT_FALSE(Shown("HUD/MissileBtn/CoolDown"));
+    EXPECT_EQ(gc->MissilesUsed(), 0);
+    EXPECT_FALSE(gc->grenade->ActiveSelf());
+}
+
+TEST_F(UIManagerTest, TheTenthGrenadeAwardsItsMedalAndTheEleventhDoesNot) {
+    struct Case {
+        int usedBefore;
+        bool medal;
+    };
+    for (const Case c : {Case{9, true}, Case{10, false}, Case{3, false}}) {
+        SCOPED_TRACE(c.usedBefore);
+        Hud t;
+        t.g.prefs.SetInt("GrenadeUpgradeUnlock", 1);
+        t.g.prefs.SetInt("GrenadeUsed", c.usedBefore);
+        ASSERT_TRUE(t.Start(4));
+        t.g.Click("HUD/GrenadeBtn");
+        EXPECT_TRUE(t.gc->grenade->ActiveSelf()) << "the button throws the grenade";
+        EXPECT_EQ(t.Shown("HUD/Medals/Medal8"), c.medal);
+        EXPECT_EQ(t.g.prefs.GetInt("Launch 10 grenades", -1), c.medal ? 1 : -1);
+    }
+}
+
+TEST_F(UIManagerTest, TwoMedalsWithinTheirTimeAreHiddenTogether) {
+    ASSERT_TRUE(Start(4));
+    ui->GetMedal(1);
+    const float first = g.Now();
+    g.RunFor(1);
+    ui->GetMedal(3);
+    g.RunUntil([&] { return g.Now() - first >= 2.5f - 1.5f * kFrame; });
+    EXPECT_TRUE(Shown("HUD/Medals/Medal1"));
+    EXPECT_TRUE(Shown("HUD/Medals/Medal3"));
+    g.Step();
+    EXPECT_FALSE(Shown("HUD/Medals/Medal1"));
+    EXPECT_FALSE(Shown("HUD/Medals/Medal3")) << "the first notice's hiding takes the second along";
+    ui->GetMedal(-1);
+    ui->GetMedal(10);  // outside the board: nothing to show
+}
+
+TEST_F(UIManagerTest, BoardsComeASecondLateAndLeavingStoresOnlyAfterAWin) {
+    struct Case {
+        const char* name;
+        int outcome;  // 1 won, 0 lost, 2 the last level won
+        const char* board;
+        const char* title;
+        const char* button;
+        int goToShop;
+    };
+    const Case cases[] = {
+        {"won, to the menu", 1, "HUD/ResultBoard", "VICTORY", "HUD/ResultBoard/Menu", 0},
+        {"lost, to the shop", 0, "HUD/ResultBoard", "DEFEAT", "HUD/ResultBoard/Shop", 1},
+        {"last level, to the menu", 2, "HUD/FinalBoard", nullptr, "HUD/FinalBoard/Menu", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Hud t;
+        t.g.prefs.SetFloat("Coin", 40);
+        t.g.prefs.SetInt("GrenadeUsed", 2);
+        ASSERT_TRUE(t.Start(4));
+        t.gc->SetCurrentCoin(123);
+        t.gc->SetCoinsReached(456);
+        t.gc->SetEnemiesDead(78);
+        t.gc->SetMissilesUsed(9);
+        t.ui->UpdateScore(1450);
+        const int counted = ads::gameoverCounter;
+        if (c.outcome == 2)
+            t.ui->PrepareShowFinalNotify();
+        else
+            t.ui->PrepareShowEndGameNotify(c.outcome == 1);
+        t.g.RunFor(1 - 2 * kFrame);
+        EXPECT_FALSE(t.Shown(c.board));
+        t.g.RunFor(3 * kFrame);
+        ASSERT_TRUE(t.Shown(c.board));
+        if (c.title) {
+            EXPECT_TRUE(t.Shown("HUD/Fade"));
+            EXPECT_EQ(t.Text("HUD/ResultBoard/Title"), c.title);
+            EXPECT_EQ(t.Text("HUD/ResultBoard/Score"), "SCORE\n1450");
+            EXPECT_EQ(ads::gameoverCounter, counted + 1);
+        } else {
+            EXPECT_FALSE(t.Shown("HUD/Fade"));
+            EXPECT_FALSE(t.Shown("HUD/ResultBoard"));
+            EXPECT_EQ(ads::gameoverCounter, counted);
+        }
+        t.g.Click(c.button);
+        t.g.Step();
+        EXPECT_EQ(t.g.world().SceneName(), "Menu");
+        EXPECT_EQ(t.g.prefs.GetInt("GoToShop", -1), c.goToShop);
+        const bool stored = c.outcome == 1;
+        EXPECT_FLOAT_EQ(t.g.prefs.GetFloat("Coin", -1), stored ? 123 : 40);
+        EXPECT_FLOAT_EQ(t.g.prefs.GetFloat("CoinsReached", -1), stored ? 456 : -1);
+        EXPECT_EQ(t.g.prefs.GetInt("EnemiesDead", -1), stored ? 78 : -1);
+        EXPECT_EQ(t.g.prefs.GetInt("MissilesUsed", -1), stored ? 9 : -1);
+        EXPECT_EQ(t.g.prefs.GetInt("GrenadeUsed", -1), 2);
+    }
+}
+
+TEST_F(UIManagerTest, RestartAfterAWinPlaysTheNextLevelWithTheStoredCoins) {
+    std::vector<std::string> levels(5, testing::LevelJson({{"NORMAL_ON_GROUND", 600, 1, 0}}));
+    levels[3] = testing::LevelJson({{"NORMAL_ON_GROUND", 0, 1, 0}});
+    g.prefs.SetFloat("Coin", 40);
+    ASSERT_TRUE(Start(4, levels));
+    ASSERT_TRUE(g.RunUntil([&] { return !gc->IsSpawningEnemies(); }, 1));
+    gc->SetCurrentCoin(300);
+    gc->CheckTotalEnemies();  // the one enemy of the level dies
+    ASSERT_EQ(g.prefs.GetInt("Level", 0), 5);
+    ASSERT_TRUE(g.RunUntil([&] { return Shown("HUD/ResultBoard"); }, 2));
+    g.Click("HUD/ResultBoard/Continue");
+    g.Step();
+    ASSERT_TRUE(Refs());
+    EXPECT_EQ(gc->CurrentLevel(), 5);
+    EXPECT_FLOAT_EQ(gc->CurrentCoin(), 40) << "a restart drops the battle's coins";
+    EXPECT_FLOAT_EQ(g.world().Clock().TimeScale(), 1);
+    EXPECT_FALSE(ui->WinGame());
+}
+
+TEST_F(UIManagerTest, TheFirstTutorialHasTwoPagesAndTheLastButtonStartsTheLevel) {
+    ASSERT_TRUE(Start(1));
+    EXPECT_TRUE(Shown("HUD/Fade"));
+    EXPECT_TRUE(Shown("HUD/Tutorials/Tut0"));
+    EXPECT_FALSE(gc->IsSpawningEnemies());
+    g.PressAt({1, 0});  // the dimming keeps the field from firing
+    g.Step();
+    g.Release();
+    EXPECT_TRUE(gc->PoolList(EnemyType::NORMAL_ON_GROUND).empty());
+    g.Click("HUD/Tutorials/Tut0/Button");
+    EXPECT_FALSE(Shown("HUD/Tutorials/Tut0"));
+    EXPECT_TRUE(Shown("HUD/Tutorials/Tut1"));
+    EXPECT_FALSE(gc->IsSpawningEnemies());
+    EXPECT_FALSE(Shown("HUD/StageText"));
+    g.Click("HUD/Tutorials/Tut1/Button");
+    EXPECT_FALSE(Shown("HUD/Tutorials/Tut1"));
+    EXPECT_FALSE(Shown("HUD/Fade"));
+    EXPECT_TRUE(Shown("HUD/StageText"));
+    EXPECT_EQ(Text("HUD/StageText"), "Stage 1");
+    EXPECT_TRUE(gc->IsSpawningEnemies());
+}
+
+TEST_F(UIManagerTest, TutorialsOfLevelsThreeSixAndTenUnlockTheirFeature) {
+    struct Case {
+        int level;
+        const char* page;
+        const char* key;  // nullptr: no unlock
+        const char* button;
+        const char* picture;
+    };
+    const Case cases[] = {
+        {2, "HUD/Tutorials/Tut2", nullptr, nullptr, nullptr},
+        {3, "HUD/Tutorials/Tut3", "MissileUpgradeUnlock", "HUD/MissileBtn",
+         "sprites/ui_missile.svg"},
+        {6, "HUD/Tutorials/Tut4", "HelperUpgradeUnlock", nullptr, nullptr},
+        {10, "HUD/Tutorials/Tut5", "GrenadeUpgradeUnlock", "HUD/GrenadeBtn",
+         "sprites/ui_grenade.svg"},
+    };
+    const char* keys[] = {"MissileUpgradeUnlock", "HelperUpgradeUnlock", "GrenadeUpgradeUnlock"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        Hud t;
+        ASSERT_TRUE(t.Start(c.level));
+        EXPECT_TRUE(t.Shown(c.page));
+        EXPECT_TRUE(t.Shown("HUD/Fade"));
+        for (const char* k : keys)
+            EXPECT_EQ(t.g.prefs.GetInt(k, -1), c.key && std::string(k) == c.key ? 1 : -1) << k;
+        if (c.button) {
+            EXPECT_EQ(t.Picture(c.button), c.picture);
+        }
+        EXPECT_EQ(t.Shown("Helper"), c.level == 6);
+    }
+}
+
+}  // namespace
+}  // namespace game
