@@ -1,0 +1,169 @@
+// Once a battle has warmed its pools, a frame allocates nothing. This file
+// replaces the global allocation functions of its test program with counting
+// ones; they count only while a test asks them to, and only on its thread.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "game/battle/GameController.h"
+#include "tests/game/battle/BattleScene.h"
+#include "tests/support/GameWorld.h"
+
+namespace {
+
+thread_local bool counting = false;
+long allocations = 0;
+
+// A breakpoint here (gdb: break NoteAllocation) shows who allocates in a frame.
+__attribute__((noinline)) void NoteAllocation(std::size_t) {
+    ++allocations;
+}
+
+void* Allocate(std::size_t n) {
+    if (counting) NoteAllocation(n);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* AllocateAligned(std::size_t n, std::align_val_t a) {
+    if (counting) NoteAllocation(n);
+    const std::size_t align = static_cast<std::size_t>(a);
+    const std::size_t size = (n + align - 1) / align * align;
+    if (void* p = std::aligned_alloc(align, size ? size : align)) return p;
+    throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t n) {
+    return Allocate(n);
+}
+void* operator new[](std::size_t n) {
+    return Allocate(n);
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    try {
+        return Allocate(n);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+    try {
+        return Allocate(n);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new(std::size_t n, std::align_val_t a) {
+    return AllocateAligned(n, a);
+}
+void* operator new[](std::size_t n, std::align_val_t a) {
+    return AllocateAligned(n, a);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+
+namespace game {
+namespace {
+
+using testing::LevelJson;
+
+// Counts the allocations made inside `frames` frames of `g`, frame by frame.
+std::vector<long> CountFrames(hw::test::GameWorld& g, int frames) {
+    std::vector<long> perFrame;
+    perFrame.reserve(static_cast<std::size_t>(frames));
+    for (int i = 0; i < frames; ++i) {
+        allocations = 0;
+        counting = true;
+        g.Step();
+        counting = false;
+        perFrame.push_back(allocations);
+    }
+    return perFrame;
+}
+
+TEST(AllocationTest, TheCountingAllocatorSeesAnAllocation) {
+    allocations = 0;
+    counting = true;
+    auto* p = new std::vector<int>(100);
+    counting = false;
+    delete p;
+    EXPECT_GE(allocations, 2);
+}
+
+TEST(AllocationTest, AWarmBattleAllocatesNothingPerFrame) {
+    testing::RegisterTestBehaviours();
+    // A burst of every shooting kind at once fills the pools beyond what the
+    // steady waves after it ever have in play together: more enemies, their
+    // bullets, coins and effects. The steady waves are counted. The wall holds,
+    // the gunner keeps the field clear, coins drop and vanish, effects end.
+    const std::vector<testing::PhaseSpec> phases = {
+        {"NORMAL_ON_GROUND", 0, 10, 0},     {"NORMAL_ON_AIR", 0, 8, 0},
+        {"BIG_ON_GROUND", 0, 4, 0},         {"BIG_ON_AIR", 0, 4, 0},
+        {"NORMAL_ON_GROUND", 25, 12, 1.2f}, {"NORMAL_ON_AIR", 0, 10, 1.2f},
+        {"BIG_ON_GROUND", 0, 5, 2},         {"BIG_ON_AIR", 0, 5, 2}};
+    testing::BattleOptions o;
+    for (int i = 1; i <= 5; ++i)
+        o.levels.push_back(i == 4 ? LevelJson(phases)
+                                  : LevelJson({{"NORMAL_ON_GROUND", 100, 1, 0}}));
+    o.wallHP = 100000;
+    o.extraEntities = testing::TestGunnerJson();
+    hw::test::GameWorld g;
+    g.WriteAsset("scenes/Battle.json", testing::BattleSceneJson(o));
+    g.prefs.SetInt("Level", 4);
+    ASSERT_TRUE(g.Load("Battle"));
+    GameController* gc = GameController::Instance();
+
+    // The burst dealt with and the steady waves under way.
+    ASSERT_TRUE(g.RunUntil([&] { return gc->TotalEnemies() >= 26 + 8; }, 300));
+    ASSERT_GE(gc->TotalEnemiesDead(), 26) << "the gunner should keep up";
+    const int deadBefore = gc->TotalEnemiesDead();
+    const std::size_t entitiesBefore = g.world().Entities().size();
+    std::vector<std::pair<Entity*, std::size_t>> pools;
+    for (const auto& e : g.world().Entities())
+        if (!e->Parent()) pools.push_back({e.get(), e->Children().size()});
+    const std::vector<long> perFrame = CountFrames(g, 600);
+    // Which pools grew, if any: a pool that grows in the counted frames was not warm.
+    for (auto [pool, size] : pools)
+        if (pool->Children().size() != size)
+            ADD_FAILURE() << pool->Name() << " grew from " << size << " to "
+                          << pool->Children().size();
+    EXPECT_EQ(g.world().Entities().size(), entitiesBefore);
+
+    long total = 0;
+    int first = -1;
+    for (std::size_t i = 0; i < perFrame.size(); ++i) {
+        total += perFrame[i];
+        if (perFrame[i] && first < 0) first = static_cast<int>(i);
+    }
+    EXPECT_EQ(total, 0) << "first allocating frame: " << first;
+    EXPECT_GT(gc->TotalEnemiesDead(), deadBefore + 3)
+        << "the counted frames saw kills, coins and effects";
+}
+
+}  // namespace
+}  // namespace game
