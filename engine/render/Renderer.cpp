@@ -19,17 +19,16 @@ namespace {
 // beyond the screen is drawn from the largest raster.
 constexpr int kMaxRaster = 4096;
 
-// Raster sizes of world sprites snap up to a short ladder, so that a sprite
-// whose scale changes a little every frame (a pop-in, a shrinking bar) reuses a
-// few rasters instead of making a new one per frame. The overshoot is at most
-// an eighth, drawn slightly scaled down: still sharp.
-int SnapRaster(float pixels) {
-    int n = static_cast<int>(std::ceil(pixels - 0.01f));
+// Raster sizes of world sprites: the on-screen size rounded to whole pixels, so
+// that most sprites are copied one to one (sharp, and the fast path of every
+// renderer). Above 256 pixels sizes snap up in steps of at most 1/64, so that a
+// big sprite whose scale changes a little every frame reuses a few rasters.
+int RasterSize(float pixels) {
+    int n = static_cast<int>(std::lround(pixels));
     if (n < 1) n = 1;
-    if (n > kMaxRaster) n = kMaxRaster;
-    if (n <= 32) return n;
+    if (n <= 256) return n;
     int step = 1;
-    while (step * 16 < n) step *= 2;
+    while (step * 64 < n) step *= 2;
     return std::min(kMaxRaster, (n + step - 1) / step * step);
 }
 
@@ -57,6 +56,8 @@ Renderer::~Renderer() {
 }
 
 bool Renderer::Init(std::string* error) {
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(sdl_, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE);
     UpdateLayout();
     world_.Set<Renderer>(this);
     world_.AddSystem(this);
@@ -213,12 +214,21 @@ SDL_Texture* Renderer::SpriteTexture(const Sprite& s, int pixelW, int pixelH) {
     if (rw) SDL_RWclose(rw);
     ++rasterCount_;
     if (surface) {
+        // The rasteriser gives RGBA bytes; in the targets' own order SDL blends
+        // with its fast paths (several times faster on the software renderer).
+        if (SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0)) {
+            SDL_FreeSurface(surface);
+            surface = argb;
+        }
         texture = SDL_CreateTextureFromSurface(sdl_, surface);
         SDL_FreeSurface(surface);
     }
     if (texture) {
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+        // Most copies are one to one, where the mode does not matter. SDL's
+        // software renderer turns sprites with smoothing at over five times the
+        // cost, so there (tests, screenshots, machines without a GPU) they turn plain.
+        SDL_SetTextureScaleMode(texture, software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     } else {
         // Remembered as missing, so a broken picture costs one line, not one per frame.
         world_.GetLog().Error("cannot rasterise sprite \"" + s.Path() + "\" at " +
@@ -282,17 +292,27 @@ void Renderer::DrawSprite(SpriteRenderer& r, const Rect& view, float pixelsPerUn
     if (w < 0.05f || h < 0.05f) return;
     if (!r.WorldBounds().Overlaps(view)) return;
 
-    SDL_Texture* texture = SpriteTexture(*sprite, SnapRaster(w), SnapRaster(h));
+    const int rw = RasterSize(w), rh = RasterSize(h);
+    SDL_Texture* texture = SpriteTexture(*sprite, rw, rh);
     if (!texture) return;
     const float sx = offX_ + (q.position.x - view.x) * pixelsPerUnit;
     const float sy = offY_ + (view.y + view.h - q.position.y) * pixelsPerUnit;
+    // Whole pixels when the raster is within half a pixel of the exact quad: a
+    // one-to-one copy (and, turned, no scaling before the turn).
+    const bool whole = std::fabs(w - float(rw)) < 1 && std::fabs(h - float(rh)) < 1;
+    const float dw = whole ? float(rw) : w, dh = whole ? float(rh) : h;
     // Screen y points down: the pivot's distance from the top is (1 - py) of the height.
-    const SDL_FPoint centre{q.pivot.x * w, (1 - q.pivot.y) * h};
-    const SDL_FRect dst{sx - centre.x, sy - centre.y, w, h};
+    const SDL_FPoint centre{q.pivot.x * dw, (1 - q.pivot.y) * dh};
+    SDL_FRect dst{sx - centre.x, sy - centre.y, dw, dh};
+    const bool turned = q.rotation != 0;
+    if (!turned && whole) {
+        dst.x = std::round(dst.x);
+        dst.y = std::round(dst.y);
+    }
     SDL_SetTextureColorMod(texture, Channel(c.r), Channel(c.g), Channel(c.b));
     SDL_SetTextureAlphaMod(texture, Channel(c.a));
     const int flip = (q.mirrorX ? SDL_FLIP_HORIZONTAL : 0) | (q.mirrorY ? SDL_FLIP_VERTICAL : 0);
-    if (q.rotation == 0 && flip == 0) {
+    if (!turned && flip == 0) {
         SDL_RenderCopyF(sdl_, texture, nullptr, &dst);
     } else {
         // SDL turns clockwise on a y-down screen; the world turns counter-clockwise.

@@ -120,6 +120,7 @@ class Renderer : public FrameSystem {
     SDL_Renderer* sdl_ = nullptr;
     SDL_Surface* surface_ = nullptr;  // offscreen target
     bool videoInit_ = false;
+    bool software_ = false;
 
     int outW_ = 0, outH_ = 0;
     float scale_ = 1;
