@@ -24,6 +24,7 @@ constexpr int kMaxRaster = 4096;
 // renderer). Above 256 pixels sizes snap up in steps of at most 1/64, so that a
 // big sprite whose scale changes a little every frame reuses a few rasters.
 int RasterSize(float pixels) {
+    if (!(pixels < kMaxRaster)) return kMaxRaster;
     int n = static_cast<int>(std::lround(pixels));
     if (n < 1) n = 1;
     if (n <= 256) return n;
@@ -33,7 +34,7 @@ int RasterSize(float pixels) {
 }
 
 Uint8 Channel(float v) {
-    v = Clamp01(v);
+    v = v >= 0 ? Clamp01(v) : 0;  // NaN too
     return static_cast<Uint8>(v * 255.0f + 0.5f);
 }
 
@@ -289,7 +290,7 @@ void Renderer::DrawSprite(SpriteRenderer& r, const Rect& view, float pixelsPerUn
     if (!sprite || c.a <= 0) return;
     const SpriteRenderer::Quad q = r.WorldQuad();
     const float w = q.w * pixelsPerUnit, h = q.h * pixelsPerUnit;
-    if (w < 0.05f || h < 0.05f) return;
+    if (!(w >= 0.05f) || !(h >= 0.05f)) return;  // nothing to see, or not a number
     if (!r.WorldBounds().Overlaps(view)) return;
 
     const int rw = RasterSize(w), rh = RasterSize(h);

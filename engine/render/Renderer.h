@@ -35,7 +35,8 @@ class Renderer : public FrameSystem {
     static constexpr int kReferenceWidth = 800, kReferenceHeight = 480;
 
     // A resizable vsync window titled "Human Wall", letterboxed to 800:480 and drawn
-    // at its real output pixel size. Registers itself: world.Set<Renderer>, AddSystem.
+    // at its real output pixel size. Registers itself: world.Set<Renderer>, AddSystem;
+    // make it after the world and drop it before the world goes.
     static std::unique_ptr<Renderer> CreateWindowed(World& world, int w, int h, bool fullscreen,
                                                     std::string* error);
     // SDL's software renderer on a surface of w x h pixels: no display needed, and

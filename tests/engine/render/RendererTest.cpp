@@ -129,6 +129,13 @@ TEST_F(RendererTest, LetterboxKeepsTheReferenceAspectAtAnySize) {
         EXPECT_NEAR(back.y, 480, 1e-3);
 
         r.Render(w.world());
+        // Rasterised at its size on this output, not scaled up from a smaller one.
+        std::string error;
+        Sprite* red = AssetTraits<Sprite>::Load(w.world(), "sprites/red.svg", error);
+        const uint64_t rasters = r.RasterCount();
+        const int side = static_cast<int>(80 * c.scale);
+        ASSERT_NE(r.SpriteTexture(*red, side, side), nullptr);
+        EXPECT_EQ(r.RasterCount(), rasters);
         // The red square at (-4.5, 2.5) fills the picture's top-left corner.
         EXPECT_EQ(PixelAt(r, p.x + 2, p.y + 2), kRed);
         EXPECT_EQ(PixelAt(r, p.x + p.w / 2, p.y + p.h / 2), kSky);
