@@ -40,7 +40,9 @@ void EnemyMovement::PrepareToMove() {
 void EnemyMovement::MoveToDestination() {
     if (!isMoving) return;
     const float t = (owner_.Now() - timeStartMove) / timeToMove;
-    owner_.GetEntity().GetTransform().SetPosition(Lerp(startPoint, endPoint, Clamp01(t)));
+    // Written before the test, so the arrival frame stands exactly on endPoint
+    // (a lerp at 1 can miss it by a rounding step).
+    owner_.GetEntity().GetTransform().SetPosition(t >= 1 ? endPoint : Lerp(startPoint, endPoint, Clamp01(t)));
     if (t >= 1) {
         isMoving = false;
         OnArrival();
