@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/ads/Ads.h"
 #include "engine/audio/AudioSource.h"
@@ -19,9 +21,32 @@
 namespace game {
 namespace {
 
-constexpr int kPlayerPrices[] = {60, 120, 220, 360, 540, 800};
-constexpr int kHelperPrices[] = {150, 260, 400, 580, 800, 1100};
 constexpr const char* kPanel = "Menu/Shop/Panel/";
+
+hw::Json MenuTemplate() {
+    std::ifstream in(std::string(HW_SOURCE_ASSETS) + "/templates/menu.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    return hw::Json::parse(text.str());
+}
+
+// The prices as the menu template sets them: the tests follow the shop's tuning.
+std::vector<int> Prices(const char* field) {
+    static const hw::Json menu = MenuTemplate();
+    return menu["behaviours"]["Menu"][field].get<std::vector<int>>();
+}
+const std::vector<int> kPlayer = Prices("playerUpgradeCost");
+const std::vector<int> kHelper = Prices("helperUpgradeCost");
+const std::vector<int> kMissile = Prices("missileUpgradeCost");
+
+std::string Str(int v) {
+    return std::to_string(v);
+}
+int Sum(const std::vector<int>& prices, int levels) {
+    int sum = 0;
+    for (int i = 0; i < levels; ++i) sum += prices[static_cast<std::size_t>(i)];
+    return sum;
+}
 
 // The real menu scene on the harness, with the saved game set up before it starts.
 class MenuTest : public ::testing::Test {
@@ -82,19 +107,19 @@ class MenuTest : public ::testing::Test {
 // ---------------------------------------------------------------- buying
 
 TEST_F(MenuTest, BuyingWithExactlyThePriceLeavesNoCoinsAndShowsTheNextLevel) {
-    g.prefs.SetFloat("Coin", 60);
+    g.prefs.SetFloat("Coin", kPlayer[0]);
     Open(true);
     Select("Player Upgrade");
     ASSERT_TRUE(BuyShown());
-    EXPECT_EQ(PanelText("CostText"), "60");
+    EXPECT_EQ(PanelText("CostText"), Str(kPlayer[0]));
     ClickBuy();
 
     EXPECT_EQ(g.prefs.GetInt("PlayerUpgrade", 0), 1);
     EXPECT_EQ(Coins(), 0);
     EXPECT_EQ(PanelText("CoinText"), "0");
     EXPECT_EQ(Marks("Player Upgrade"), "100000");
-    EXPECT_EQ(PanelText("CostText"), "120");
-    EXPECT_EQ(PanelText("Player Upgrade/Price"), "120");
+    EXPECT_EQ(PanelText("CostText"), Str(kPlayer[1]));
+    EXPECT_EQ(PanelText("Player Upgrade/Price"), Str(kPlayer[1]));
     EXPECT_EQ(PanelText("NextPower"), "INCREASE FIRE RATE");
     EXPECT_FALSE(BuyShown());
 }
@@ -105,16 +130,16 @@ TEST_F(MenuTest, TheTopLevelShowsTheLastMarkADashNoTextAndNoBuyButton) {
     Open(true);
     Select("Player Upgrade");
     EXPECT_EQ(PanelText("NextPower"), "INCREASE FIRE RATE");
-    EXPECT_EQ(PanelText("CostText"), "800");
+    EXPECT_EQ(PanelText("CostText"), Str(kPlayer[5]));
     ClickBuy();
 
     EXPECT_EQ(g.prefs.GetInt("PlayerUpgrade", 0), 6);
-    EXPECT_EQ(Coins(), 200);
+    EXPECT_EQ(Coins(), 1000 - kPlayer[5]);
     auto expectTop = [&] {
         EXPECT_TRUE(Active(std::string(kPanel) + "Player Upgrade/Marks/Mark 5"));
         EXPECT_EQ(PanelText("CostText"), "-");
         EXPECT_EQ(PanelText("NextPower"), "");
-        EXPECT_EQ(PanelText("Player Upgrade/Price"), "800");
+        EXPECT_EQ(PanelText("Player Upgrade/Price"), Str(kPlayer[5]));
         EXPECT_FALSE(BuyShown());
     };
     expectTop();
@@ -160,11 +185,11 @@ TEST_F(MenuTest, EachLevelOfALineBringsItsOwnText) {
 }
 
 TEST_F(MenuTest, ALineTooDearShowsPriceAndTextButNoBuyButton) {
-    g.prefs.SetFloat("Coin", 59);
+    g.prefs.SetFloat("Coin", kPlayer[0] - 1);
     Open(true);
     Select("Player Upgrade");
-    EXPECT_EQ(PanelText("CostText"), "60");
-    EXPECT_EQ(PanelText("Player Upgrade/Price"), "60");
+    EXPECT_EQ(PanelText("CostText"), Str(kPlayer[0]));
+    EXPECT_EQ(PanelText("Player Upgrade/Price"), Str(kPlayer[0]));
     EXPECT_EQ(PanelText("NextPower"), "INCREASE FIRE RATE");
     EXPECT_FALSE(BuyShown());
     EXPECT_TRUE(Active(std::string(kPanel) + "Player Upgrade/Border"));
@@ -178,7 +203,7 @@ TEST_F(MenuTest, AClosedLineCannotBeSelectedAndTheEarlierSelectionStays) {
     EXPECT_EQ(menu.SelectedLine(), Menu::PLAYER);
     EXPECT_TRUE(Active(std::string(kPanel) + "Player Upgrade/Border"));
     EXPECT_FALSE(Active(std::string(kPanel) + "Missile Upgrade/Border"));
-    EXPECT_EQ(PanelText("CostText"), "60");
+    EXPECT_EQ(PanelText("CostText"), Str(kPlayer[0]));
     // The closed line keeps its locked picture; an opened one shows its own.
     auto picture = [&](const char* line) {
         return E(std::string(kPanel) + line + "/Picture")
@@ -216,7 +241,7 @@ TEST_F(MenuTest, SelectingMovesTheHighlightFrame) {
 
 TEST_F(MenuTest, RefundAfterThreeLevelsGivesTheirPricesBackAndHidesTheMarks) {
     g.prefs.SetInt("HelperUpgradeUnlock", 1);
-    const float paid = kHelperPrices[0] + kHelperPrices[1] + kHelperPrices[2];
+    const float paid = static_cast<float>(Sum(kHelper, 3));
     g.prefs.SetFloat("Coin", paid + 5);
     Open(true);
     Select("Helper Upgrade");
@@ -230,13 +255,13 @@ TEST_F(MenuTest, RefundAfterThreeLevelsGivesTheirPricesBackAndHidesTheMarks) {
     EXPECT_EQ(PanelText("CoinText"), std::to_string(static_cast<int>(paid + 5)));
     EXPECT_EQ(g.prefs.GetInt("HelperUpgrade", -1), 0);
     EXPECT_EQ(Marks("Helper Upgrade"), "000000");
-    EXPECT_EQ(PanelText("Helper Upgrade/Price"), "150");
+    EXPECT_EQ(PanelText("Helper Upgrade/Price"), Str(kHelper[0]));
     EXPECT_EQ(PanelText("NextPower"), "INCREASE FIRE RATE");
-    EXPECT_EQ(PanelText("CostText"), "150");
+    EXPECT_EQ(PanelText("CostText"), Str(kHelper[0]));
     EXPECT_TRUE(BuyShown());
     // The line the player never bought stays as it was, and stays open.
     EXPECT_EQ(g.prefs.GetInt("PlayerUpgrade", 0), 0);
-    EXPECT_EQ(PanelText("Player Upgrade/Price"), "60");
+    EXPECT_EQ(PanelText("Player Upgrade/Price"), Str(kPlayer[0]));
     EXPECT_EQ(g.prefs.GetInt("HelperUpgradeUnlock", 0), 1);
 }
 
@@ -285,7 +310,7 @@ TEST_F(MenuTest, ASavedLevelOf20StartsOverBeforeShopAndMedalsAreRead) {
     EXPECT_EQ(g.prefs.GetFloat("Score", -1), -1);
     EXPECT_EQ(g.prefs.GetInt("GoToShop", -1), -1);
     EXPECT_NEAR(Medal(0)->GetColor().a, 0.39f, 0.01f);
-    EXPECT_EQ(PanelText("Player Upgrade/Price"), "60");
+    EXPECT_EQ(PanelText("Player Upgrade/Price"), Str(kPlayer[0]));
     EXPECT_EQ(Marks("Player Upgrade"), "000000");
     EXPECT_EQ(E(std::string(kPanel) + "Helper Upgrade/Picture")
                   ->GetComponent<hw::Image>()
@@ -300,15 +325,15 @@ TEST_F(MenuTest, ASavedLevelOf20StartsOverBeforeShopAndMedalsAreRead) {
 TEST_F(MenuTest, SavedLevelsOutsideZeroToSixShowAsTheNearestLevel) {
     struct Case {
         int saved;
-        const char* price;
+        std::string price;
         const char* marks;
-        const char* cost;  // after selecting the line
+        std::string cost;  // after selecting the line
         bool buyable;
     };
     const Case cases[] = {
-        {-3, "60", "000000", "60", true},
-        {9, "800", "000001", "-", false},
-        {6, "800", "000001", "-", false},
+        {-3, Str(kPlayer[0]), "000000", Str(kPlayer[0]), true},
+        {9, Str(kPlayer[5]), "000001", "-", false},
+        {6, Str(kPlayer[5]), "000001", "-", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("saved level " + std::to_string(c.saved));
@@ -338,7 +363,7 @@ TEST_F(MenuTest, SavedLevelsOutsideZeroToSixShowAsTheNearestLevel) {
         Menu::_menu->Buy();
         if (c.buyable) {
             EXPECT_EQ(fresh.prefs.GetInt("PlayerUpgrade", 0), 1);
-            EXPECT_EQ(fresh.prefs.GetFloat("Coin", 0), 5000 - 60);
+            EXPECT_EQ(fresh.prefs.GetFloat("Coin", 0), 5000 - kPlayer[0]);
         } else {
             EXPECT_EQ(fresh.prefs.GetInt("PlayerUpgrade", 0), c.saved);
             EXPECT_EQ(fresh.prefs.GetFloat("Coin", 0), 5000);
@@ -347,8 +372,7 @@ TEST_F(MenuTest, SavedLevelsOutsideZeroToSixShowAsTheNearestLevel) {
 }
 
 TEST_F(MenuTest, ARefundOfADamagedLevelPaysBackAtMostTheSixLevels) {
-    int all = 0;
-    for (int p : kPlayerPrices) all += p;
+    const int all = Sum(kPlayer, 6);
     g.prefs.SetInt("PlayerUpgrade", 40);
     g.prefs.SetInt("HelperUpgrade", -2);
     Open(true);
@@ -361,7 +385,7 @@ TEST_F(MenuTest, ARefundOfADamagedLevelPaysBackAtMostTheSixLevels) {
 // ---------------------------------------------------------------- faults a button cannot stop
 
 TEST_F(MenuTest, BuyCalledTwiceInOneFrameBuysOnce) {
-    g.prefs.SetFloat("Coin", 60);
+    g.prefs.SetFloat("Coin", kPlayer[0]);
     Menu& menu = Open(true);
     Select("Player Upgrade");
     menu.Buy();
@@ -396,10 +420,7 @@ TEST_F(MenuTest, ThePointerToTheMenuGoesWithItsScene) {
 }
 
 TEST_F(MenuTest, APriceListShorterThanSixIsALoadError) {
-    std::ifstream in(std::string(HW_SOURCE_ASSETS) + "/templates/menu.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    hw::Json menu = hw::Json::parse(text.str());
+    hw::Json menu = MenuTemplate();
     menu["behaviours"]["Menu"]["missileUpgradeCost"] = hw::Json::array({10, 20, 30, 40, 50});
     menu["behaviours"]["Menu"]["grenadeUpgradeCost"] = hw::Json::array();
     hw::Json scene = {{"entities", hw::Json::array({menu})}};
@@ -512,6 +533,8 @@ TEST_F(MenuTest, ARewardWhileTheShopIsOpenShowsTheCoinsButLeavesTheBuyButton) {
     config.videoLength = 2;
     hw::ads::AdNetwork net(config);
     g.world().Set<hw::ads::AdNetwork>(&net);
+    ASSERT_GT(kPlayer[0], 20);
+    ASSERT_LE(kPlayer[0], 70);
     g.prefs.SetFloat("Coin", 20);
     Open(true);
     Select("Player Upgrade");
@@ -544,20 +567,26 @@ TEST_F(MenuTest, TheVideoButtonAsksTheAdsBehaviourAndLogsWhenNothingIsReady) {
 // ---------------------------------------------------------------- the autoplay shopper
 
 TEST_F(MenuTest, TheShopperBuysTheCheapestAffordableLevelOfAnOpenLine) {
-    // Gunner next at 220, helper at 150; the missiles (120) are still closed.
+    // The gunner's third level against the helper's first; the missiles' first is the
+    // cheapest of all but their line is still closed.
+    ASSERT_LT(kHelper[0], kPlayer[2]);
+    ASSERT_LT(kMissile[0], kHelper[0]);
     g.prefs.SetInt("PlayerUpgrade", 2);
     g.prefs.SetInt("HelperUpgradeUnlock", 1);
-    g.prefs.SetFloat("Coin", 230);
+    const int coins = kPlayer[2] + 5;
+    const int left = coins - kHelper[0];
+    ASSERT_LT(left, std::min(kPlayer[2], kHelper[1]));
+    g.prefs.SetFloat("Coin", static_cast<float>(coins));
     Menu& menu = Open(true);
     EXPECT_TRUE(AutoShopper::BuyOne(menu));
     EXPECT_EQ(g.prefs.GetInt("HelperUpgrade", 0), 1);
-    EXPECT_EQ(Coins(), 80);
+    EXPECT_EQ(Coins(), left);
     EXPECT_EQ(menu.SelectedLine(), Menu::HELPER);
-    EXPECT_EQ(PanelText("CoinText"), "80");
+    EXPECT_EQ(PanelText("CoinText"), Str(left));
 
-    // 80 buys nothing any more: nothing changes.
+    // What is left buys nothing: nothing changes.
     EXPECT_FALSE(AutoShopper::BuyOne(menu));
-    EXPECT_EQ(Coins(), 80);
+    EXPECT_EQ(Coins(), left);
     EXPECT_EQ(g.prefs.GetInt("PlayerUpgrade", 0), 2);
     EXPECT_EQ(menu.SelectedLine(), Menu::HELPER);
 }
@@ -569,9 +598,7 @@ TEST_F(MenuTest, TheShopperSpendsUntilNothingIsAffordable) {
     while (AutoShopper::BuyOne(menu) && bought < 100) ++bought;
     EXPECT_EQ(bought, 6);  // only the gunner is open
     EXPECT_EQ(g.prefs.GetInt("PlayerUpgrade", 0), 6);
-    int all = 0;
-    for (int p : kPlayerPrices) all += p;
-    EXPECT_EQ(Coins(), 10000 - all);
+    EXPECT_EQ(Coins(), 10000 - Sum(kPlayer, 6));
 }
 
 }  // namespace
