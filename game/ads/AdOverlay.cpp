@@ -215,8 +215,7 @@ void AdOverlay::DrawCountdown(hw::Renderer& r, double remaining, double length) 
         char seconds[16];
         std::snprintf(seconds, sizeof seconds, "%d", static_cast<int>(std::ceil(remaining)));
         DrawText(r, secondsText_, seconds, 44, kRingCentre, kWhite);
-        DrawText(r, rewardText_, "WATCH TO EARN COINS", 22,
-                 {kRingCentre.x, kRingCentre.y - kRingOuter - 26}, kWhite);
+        Caption(r, "WATCH TO EARN COINS", kWhite);
     } else {
         Ring(r, kRingCentre, kRingOuter, kRingInner, 1, kGold);
         // A tick in the ring: the reward is on its way.
@@ -224,12 +223,18 @@ void AdOverlay::DrawCountdown(hw::Renderer& r, double remaining, double length) 
                9, kGold);
         Stroke(r, {kRingCentre.x - 9, kRingCentre.y - 16}, {kRingCentre.x + 24, kRingCentre.y + 18},
                9, kGold);
-        DrawText(r, rewardText_, "REWARD EARNED", 22,
-                 {kRingCentre.x, kRingCentre.y - kRingOuter - 26}, kGold);
+        Caption(r, "REWARD EARNED", kGold);
     }
     // The whole length as a bar along the bottom edge.
     FillRect(r, {0, 0, kRefW, 8}, kTrack);
     FillRect(r, {0, 0, kRefW * (1 - left), 8}, kGold);
+}
+
+// The line under the ring, on a navy strip so it reads over the bright picture.
+void AdOverlay::Caption(hw::Renderer& r, const char* text, SDL_Color colour) {
+    const hw::Vec2 at{kRingCentre.x, kRingCentre.y - kRingOuter - 40};
+    FillRect(r, {at.x - 170, at.y - 19, 340, 38}, Faded(kNavy, 0.9f));
+    DrawText(r, rewardText_, text, 22, at, colour);
 }
 
 void AdOverlay::DrawCloseButton(hw::Renderer& r, bool ready) {

@@ -55,6 +55,7 @@ class AdOverlay : public hw::OverlayDrawer {
     void DrawFullScreen(hw::Renderer& r);
     void DrawCloseButton(hw::Renderer& r, bool ready);
     void DrawCountdown(hw::Renderer& r, double remaining, double length);
+    void Caption(hw::Renderer& r, const char* text, SDL_Color colour);
     bool DrawSprite(hw::Renderer& r, hw::Sprite* sprite, const hw::Rect& ref);
     // Draws text centred on a point, in reference pixels; nothing without a font.
     void DrawText(hw::Renderer& r, TextCache& cache, const char* text, float sizeRef,
