@@ -6,6 +6,13 @@ cd "$(dirname "$0")"
 scripts/setup.sh
 cmake --preset asan >/dev/null
 cmake --build --preset asan
+
+# The ad network is the one piece with a thread of its own: its tests run again
+# under the thread sanitizer.
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan --target test_engine_ads
+TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/test_engine_ads --gtest_brief=1
+
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/asan --output-on-failure -j "$(nproc)" "$@"
