@@ -132,7 +132,7 @@ int RunSession(const Options& o) {
     adConfig.threaded = !o.headless;
     hw::ads::AdNetwork network(adConfig);
     world.Set<hw::ads::AdNetwork>(&network);
-    game::AdOverlay overlay(network);
+    game::AdOverlay overlay(network, world);
     if (renderer) renderer->AddOverlay(&overlay);
 
     const char* first = o.level ? "GamePlay" : "Menu";

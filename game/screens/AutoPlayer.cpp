@@ -1,5 +1,8 @@
 #include "game/screens/AutoPlayer.h"
 
+#include "game/screens/AutoShopper.h"
+#include "game/screens/Menu.h"
+
 #include <cmath>
 
 #include "engine/ads/AdNetwork.h"
@@ -136,6 +139,11 @@ void AutoPlayer::PrintSummary(std::FILE* out) const {
 
 void AutoPlayer::PlayMenu() {
     LetGo();
+    // Between battles: spend the coins by the fixed rule, one level a frame.
+    if (settings_.shop) {
+        if (!Menu::_menu || !Menu::_menu->HadFirstFrame()) return;  // the menu has not read the store yet
+        if (AutoShopper::BuyOne(*Menu::_menu)) return;
+    }
     // The main menu's play button; from any other board, the way back to it.
     if (ClickOp("PlayGame")) return;
     ClickOp("BackToMenu");
