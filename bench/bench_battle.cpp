@@ -1,0 +1,566 @@
+// What a battle frame costs. The stress battle: 300 enemies walking in, 2,000
+// player bullets in flight at all times and 300 coins raining down, through the
+// real engine and the game's own Bullet, EnemyBody and coin behaviours, with
+// rendering off and on (offscreen), and Box2D alone stepping the same bodies.
+// Then the heaviest level of the game's own table, played by the autoplayer.
+// Each reports the median frame time and the heap blocks taken per frame.
+#include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/Random.h"
+#include "engine/data/AssetStore.h"
+#include "engine/input/Input.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/prefs/MemoryPreferenceStore.h"
+#include "engine/scene/Registry.h"
+#include "engine/scene/World.h"
+#include "engine/setup/EngineSetup.h"
+#include "game/Registry.h"
+#include "game/battle/GameController.h"
+#include "game/core/Common.h"
+#include "game/screens/AutoPlayer.h"
+
+// Heap blocks taken, Box2D's and SDL's included, counted at malloc.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+namespace {
+std::atomic<long> gAllocs{0};
+}
+extern "C" void* __libc_malloc(std::size_t);
+extern "C" void* __libc_calloc(std::size_t, std::size_t);
+extern "C" void* __libc_realloc(void*, std::size_t);
+extern "C" void* malloc(std::size_t n) {
+    gAllocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(n);
+}
+extern "C" void* calloc(std::size_t n, std::size_t s) {
+    gAllocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(n, s);
+}
+extern "C" void* realloc(void* p, std::size_t n) {
+    gAllocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(p, n);
+}
+static long Allocs() {
+    return gAllocs.load(std::memory_order_relaxed);
+}
+#else
+static long Allocs() {
+    return 0;
+}
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using hw::Vec2;
+using hw::Vec3;
+
+constexpr float kFrame = 1.0f / 60;
+constexpr int kFrames = 3000;
+constexpr int kWarmFrames = 300;  // not counted in the allocation figure
+constexpr uint64_t kSeed = 20240611;
+constexpr int kEnemies = 300, kBullets = 2000, kCoins = 300;
+constexpr float kBulletSpeed = 12, kWalkSpeed = 1;
+constexpr int kHitPoints = 100, kDamage = 20;
+constexpr float kCoinEvery = 5;
+
+// An enemy of the stress battle walks left to its stopping point; its body is
+// the game's own.
+class StressWalker : public hw::Behaviour {
+  public:
+    void OnFrame() override {
+        hw::Transform& t = GetEntity().GetTransform();
+        Vec3 p = t.Position();
+        if (p.x <= stopAt) return;
+        p.x = std::max(stopAt, p.x - kWalkSpeed * DeltaTime());
+        t.SetPosition(p);
+    }
+    float stopAt = 0;
+};
+
+struct Stats {
+    std::vector<double> frameMs;
+    long allocs = 0;  // after the warm frames
+    int counted = 0;
+};
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void Report(benchmark::State& state, const Stats& s) {
+    state.counters["median_ms"] = Median(s.frameMs);
+    state.counters["allocs_per_frame"] =
+        s.counted ? static_cast<double>(s.allocs) / s.counted : 0.0;
+    state.counters["allocs"] = static_cast<double>(s.allocs);
+}
+
+// A world with the engine and the game registered, assets from the game's
+// folders plus a scratch folder for the bench's own scene.
+struct Setup {
+    explicit Setup(bool render) {
+        static bool registered = false;
+        if (!registered) {
+            hw::RegisterEngineComponents();
+            game::RegisterGameBehaviours();
+            hw::Registry::Global().AddBehaviour<StressWalker>("StressWalker");
+            registered = true;
+        }
+        scratch = fs::temp_directory_path() / ("hw-bench-" + std::to_string(::getpid()));
+        fs::create_directories(scratch / "scenes");
+        assets = std::make_unique<hw::AssetStore>(
+            std::vector<fs::path>{scratch, HW_SOURCE_ASSETS, HW_GENERATED_ASSETS});
+        world = std::make_unique<hw::World>(*assets);
+        world->GetLog().SetEcho(false);
+        world->SetPrefs(&prefs);
+        world->Rng().Seed(kSeed);
+        hw::EngineOptions o;
+        o.offscreen = render;
+        std::string error;
+        engine = hw::Engine::Create(*world, o, &error);
+        if (!engine) std::fprintf(stderr, "engine: %s\n", error.c_str());
+    }
+    ~Setup() {
+        if (world) world->UnloadScene();
+        engine.reset();
+        world.reset();
+        std::error_code ec;
+        fs::remove_all(scratch, ec);
+    }
+    bool Load(const std::string& name, const std::string* json = nullptr) {
+        if (json) std::ofstream(scratch / "scenes" / (name + ".json")) << *json;
+        std::vector<std::string> errors;
+        const bool ok = world->LoadSceneNow(name, &errors);
+        for (const auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+        return ok;
+    }
+    fs::path scratch;
+    hw::MemoryPreferenceStore prefs;
+    std::unique_ptr<hw::AssetStore> assets;
+    std::unique_ptr<hw::World> world;
+    std::unique_ptr<hw::Engine> engine;
+};
+
+// --------------------------------------------------------------- the stress battle
+
+std::string StressScene() {
+    std::string s = R"({ "entities": [
+  { "name": "Main Camera", "components": [ { "type": "Camera", "size": 3.5, "main": true } ] },
+  { "name": "Ground", "tag": "Ground", "layer": "Ground", "position": [0, -3.25],
+    "components": [ { "type": "BoxCollider2D", "size": [14, 0.5] }, { "type": "Rigidbody2D", "bodyType": "static" } ] },
+  { "name": "Enemies", "children": [
+)";
+    for (int i = 0; i < kEnemies; ++i)
+        s += std::string(i ? ",\n" : "") + R"(    { "name": "E", "active": false, "components": [
+        { "type": "SpriteRenderer", "sprite": "sprites/enemy_rifleman.svg", "size": [0.6, 0.8], "order": 10 } ],
+      "behaviours": { "StressWalker": {} },
+      "children": [
+        { "name": "Body", "tag": "Enemy", "layer": "Enemy",
+          "components": [ { "type": "BoxCollider2D", "sensor": true, "size": [0.6, 0.8] } ],
+          "behaviours": { "EnemyBody": { "hpBar": "../Bar/Fill", "HP": 100 } } },
+        { "name": "Bar", "position": [0, 0.52], "components": [ { "type": "SpriteRenderer", "sprite": "sprites/hpbar_frame.svg", "order": 40 } ],
+          "children": [ { "name": "Fill", "position": [-0.29, 0],
+            "components": [ { "type": "SpriteRenderer", "sprite": "sprites/hpbar_fill.svg", "pivot": [0, 0.5], "order": 41 } ] } ] } ] })";
+    s += R"( ] },
+  { "name": "Bullets", "children": [
+)";
+    for (int i = 0; i < kBullets; ++i)
+        s += std::string(i ? ",\n" : "") +
+             R"(    { "template": "templates/bullet_human.json", "name": "B", "active": false })";
+    s += R"( ] },
+  { "name": "Coins", "children": [
+)";
+    for (int i = 0; i < kCoins; ++i)
+        s += std::string(i ? ",\n" : "") +
+             R"(    { "template": "templates/coin.json", "name": "C", "active": false })";
+    s += " ] }\n] }\n";
+    return s;
+}
+
+// Keeps the battle going between frames: dead enemies walk in again, used or
+// stray bullets are fired again, coins are dropped again every 5 s.
+struct StressDriver {
+    hw::Random rng{kSeed};
+    std::vector<hw::Entity*> enemies, bullets, coins;
+    std::vector<StressWalker*> walkers;
+    int frame = 0;
+
+    explicit StressDriver(hw::World& w) {
+        for (hw::Entity* e : w.Find("Enemies")->Children()) {
+            enemies.push_back(e);
+            walkers.push_back(e->GetBehaviour<StressWalker>());
+        }
+        bullets = w.Find("Bullets")->Children();
+        coins = w.Find("Coins")->Children();
+    }
+    void Enemy(std::size_t i) {
+        enemies[i]->GetTransform().SetPosition({rng.Range(5.5f, 9.0f), rng.Range(-2.5f, 2.5f), 0});
+        walkers[i]->stopAt = rng.Range(1.0f, 4.0f);
+        enemies[i]->SetActive(true);
+    }
+    void Fire(hw::Entity* b) {
+        b->GetTransform().SetPosition({-4.5f, rng.Range(-2.5f, 2.5f), 0});
+        b->GetTransform().SetRotation(rng.Range(-10.0f, 10.0f));
+        b->SetActive(true);
+    }
+    void Drop(hw::Entity* c) {
+        c->SetActive(false);
+        c->GetTransform().SetPosition({rng.Range(-4.0f, 4.0f), 3.2f, 0});
+        c->SetActive(true);
+    }
+    void Tick() {
+        for (std::size_t i = 0; i < enemies.size(); ++i)
+            if (!enemies[i]->ActiveSelf()) Enemy(i);
+        for (hw::Entity* b : bullets) {
+            if (b->ActiveSelf()) {
+                const Vec3 p = b->GetTransform().Position();
+                if (p.x > -5.5f && p.x < 5.5f && p.y > -3.5f && p.y < 3.5f) continue;
+                b->SetActive(false);
+            }
+            Fire(b);
+        }
+        if (frame % static_cast<int>(kCoinEvery / kFrame + 0.5f) == 0)
+            for (hw::Entity* c : coins) Drop(c);
+        ++frame;
+    }
+};
+
+Stats RunStress(bool render) {
+    Setup s(render);
+    const std::string scene = StressScene();
+    Stats st;
+    if (!s.engine || !s.Load("Stress", &scene)) return st;
+    StressDriver driver(*s.world);
+    st.frameMs.reserve(kFrames);
+    for (int f = 0; f < kFrames; ++f) {
+        const long a0 = Allocs();
+        const auto t0 = std::chrono::steady_clock::now();
+        driver.Tick();
+        s.world->Frame(kFrame);
+        const auto t1 = std::chrono::steady_clock::now();
+        st.frameMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        if (f >= kWarmFrames) {
+            st.allocs += Allocs() - a0;
+            ++st.counted;
+        }
+    }
+    return st;
+}
+
+void BM_StressBattle(benchmark::State& state) {
+    const bool render = state.range(0) != 0;
+    Stats st;
+    for (auto _ : state) {
+        st = RunStress(render);
+        if (st.frameMs.empty()) state.SkipWithError("the stress scene does not load");
+    }
+    Report(state, st);
+}
+BENCHMARK(BM_StressBattle)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgNames({"render"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// --------------------------------------------------------------- Box2D alone
+
+// The same bodies and the same rules, the bench doing the game's bookkeeping
+// itself. Bullets and enemies either jump to where they are each step, as the
+// engine keeps them in step with their transforms, or are moved by Box2D from
+// a velocity (which stretches their broad-phase boxes along the motion).
+struct RawBattle {
+    enum Kind : uintptr_t { kEnemy = 1, kBullet, kCoin };
+    static constexpr uint16_t kEnemyBit = 1, kBulletBit = 2, kCoinBit = 4, kGroundBit = 8;
+
+    struct Listener : b2ContactListener {
+        std::vector<std::pair<b2Body*, b2Body*>>* hits = nullptr;  // bullet, enemy
+        void BeginContact(b2Contact* c) override {
+            b2Body* a = c->GetFixtureA()->GetBody();
+            b2Body* b = c->GetFixtureB()->GetBody();
+            const auto ka = a->GetUserData().pointer & 3, kb = b->GetUserData().pointer & 3;
+            if (ka == kBullet && kb == kEnemy) hits->push_back({a, b});
+            if (kb == kBullet && ka == kEnemy) hits->push_back({b, a});
+        }
+    };
+
+    hw::Random rng{kSeed};
+    b2World world{{0, -9.81f}};
+    Listener listener;
+    std::vector<std::pair<b2Body*, b2Body*>> hits;
+    std::vector<b2Body*> enemies, bullets, coins;
+    std::vector<int> hp;
+    std::vector<float> stopAt;
+    std::vector<char> spent;
+    std::vector<Vec2> velocity;  // of the bullets, for the jumping variant
+    bool byVelocity;
+    float accumulator = 0;
+    int frame = 0;
+
+    explicit RawBattle(bool moveByVelocity) : byVelocity(moveByVelocity) {
+        hits.reserve(4096);
+        listener.hits = &hits;
+        world.SetContactListener(&listener);
+        b2BodyDef gd;
+        gd.position = {0, -3.25f};
+        b2PolygonShape gs;
+        gs.SetAsBox(7, 0.25f);
+        b2FixtureDef gf;
+        gf.shape = &gs;
+        gf.filter.categoryBits = kGroundBit;
+        gf.filter.maskBits = kCoinBit;
+        world.CreateBody(&gd)->CreateFixture(&gf);
+        for (int i = 0; i < kEnemies; ++i) {
+            b2BodyDef d;
+            d.type = b2_dynamicBody;
+            d.gravityScale = 0;
+            d.allowSleep = false;
+            d.userData.pointer = kEnemy | (static_cast<uintptr_t>(i) << 2);
+            b2Body* b = world.CreateBody(&d);
+            b2PolygonShape box;
+            box.SetAsBox(0.3f, 0.4f);
+            b2FixtureDef f;
+            f.shape = &box;
+            f.isSensor = true;
+            f.filter.categoryBits = kEnemyBit;
+            f.filter.maskBits = kBulletBit;
+            b->CreateFixture(&f);
+            enemies.push_back(b);
+            hp.push_back(kHitPoints);
+            stopAt.push_back(0);
+            Enemy(static_cast<std::size_t>(i));
+        }
+        for (int i = 0; i < kBullets; ++i) {
+            b2BodyDef d;
+            d.type = b2_dynamicBody;
+            d.gravityScale = 0;
+            d.allowSleep = false;
+            d.bullet = false;
+            d.userData.pointer = kBullet | (static_cast<uintptr_t>(i) << 2);
+            b2Body* b = world.CreateBody(&d);
+            b2CircleShape c;
+            c.m_radius = 0.05f;
+            b2FixtureDef f;
+            f.shape = &c;
+            f.isSensor = true;
+            f.filter.categoryBits = kBulletBit;
+            f.filter.maskBits = kEnemyBit;
+            b->CreateFixture(&f);
+            bullets.push_back(b);
+            spent.push_back(0);
+            velocity.push_back({});
+            Fire(b);
+        }
+        for (int i = 0; i < kCoins; ++i) {
+            b2BodyDef d;
+            d.type = b2_dynamicBody;
+            d.fixedRotation = true;
+            d.userData.pointer = kCoin | (static_cast<uintptr_t>(i) << 2);
+            b2Body* b = world.CreateBody(&d);
+            b2CircleShape c;
+            c.m_radius = 0.12f;
+            b2FixtureDef f;
+            f.shape = &c;
+            f.density = 1;
+            f.restitution = 0.5f;
+            f.filter.categoryBits = kCoinBit;
+            f.filter.maskBits = kGroundBit;
+            b->CreateFixture(&f);
+            coins.push_back(b);
+        }
+    }
+    void Enemy(std::size_t i) {
+        enemies[i]->SetTransform({rng.Range(5.5f, 9.0f), rng.Range(-2.5f, 2.5f)}, 0);
+        enemies[i]->SetLinearVelocity({byVelocity ? -kWalkSpeed : 0, 0});
+        stopAt[i] = rng.Range(1.0f, 4.0f);
+        hp[i] = kHitPoints;
+    }
+    void Fire(b2Body* b) {
+        const float deg = rng.Range(-10.0f, 10.0f);
+        b->SetTransform({-4.5f, rng.Range(-2.5f, 2.5f)}, deg * hw::kDegToRad);
+        const Vec2 v = hw::Rotate({kBulletSpeed, 0}, deg);
+        const std::size_t i = b->GetUserData().pointer >> 2;
+        velocity[i] = v;
+        if (byVelocity) b->SetLinearVelocity({v.x, v.y});
+        spent[i] = 0;
+    }
+    void Drop(b2Body* c) {
+        c->SetTransform({rng.Range(-4.0f, 4.0f), 3.2f}, 0);
+        c->SetLinearVelocity({0, 0});
+        c->SetAwake(true);
+    }
+    // Where the game's frame code has them now, one step's worth further on.
+    void Jump() {
+        const float dt = hw::World::kFixedStep;
+        for (std::size_t i = 0; i < bullets.size(); ++i) {
+            const b2Vec2 p = bullets[i]->GetPosition();
+            bullets[i]->SetTransform({p.x + velocity[i].x * dt, p.y + velocity[i].y * dt},
+                                     bullets[i]->GetAngle());
+        }
+        for (std::size_t i = 0; i < enemies.size(); ++i) {
+            const b2Vec2 p = enemies[i]->GetPosition();
+            if (p.x > stopAt[i])
+                enemies[i]->SetTransform({std::max(stopAt[i], p.x - kWalkSpeed * dt), p.y}, 0);
+        }
+    }
+    void Frame() {
+        if (frame % static_cast<int>(kCoinEvery / kFrame + 0.5f) == 0)
+            for (b2Body* c : coins) Drop(c);
+        ++frame;
+        accumulator += kFrame;
+        while (accumulator >= hw::World::kFixedStep - 1e-6f) {
+            accumulator -= hw::World::kFixedStep;
+            if (!byVelocity) Jump();
+            hits.clear();
+            world.Step(hw::World::kFixedStep, hw::PhysicsWorld::kVelocityIterations,
+                       hw::PhysicsWorld::kPositionIterations);
+            for (auto [bullet, enemy] : hits) {
+                const std::size_t bi = bullet->GetUserData().pointer >> 2;
+                const std::size_t ei = enemy->GetUserData().pointer >> 2;
+                if (spent[bi]) continue;  // one hit per bullet
+                spent[bi] = 1;
+                if ((hp[ei] -= kDamage) <= 0) Enemy(ei);
+            }
+        }
+        if (byVelocity)
+            for (std::size_t i = 0; i < enemies.size(); ++i)
+                if (enemies[i]->GetPosition().x <= stopAt[i]) enemies[i]->SetLinearVelocity({0, 0});
+        for (b2Body* b : bullets) {
+            const b2Vec2 p = b->GetPosition();
+            if (spent[b->GetUserData().pointer >> 2] || p.x <= -5.5f || p.x >= 5.5f ||
+                p.y <= -3.5f || p.y >= 3.5f)
+                Fire(b);
+        }
+    }
+};
+
+void BM_StressBattleBox2DAlone(benchmark::State& state) {
+    Stats st;
+    for (auto _ : state) {
+        RawBattle raw(state.range(0) != 0);
+        st = {};
+        st.frameMs.reserve(kFrames);
+        for (int f = 0; f < kFrames; ++f) {
+            const long a0 = Allocs();
+            const auto t0 = std::chrono::steady_clock::now();
+            raw.Frame();
+            const auto t1 = std::chrono::steady_clock::now();
+            st.frameMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            if (f >= kWarmFrames) {
+                st.allocs += Allocs() - a0;
+                ++st.counted;
+            }
+        }
+    }
+    Report(state, st);
+}
+BENCHMARK(BM_StressBattleBox2DAlone)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgNames({"by_velocity"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// --------------------------------------------------------------- the heaviest level
+
+// The table's level with the most enemies, played from its start by the
+// autoplayer with every upgrade bought, until it is won or lost.
+int HeaviestLevel(hw::World& w) {
+    (void)w;
+    game::GameController* gc = game::GameController::Instance();
+    return gc ? gc->LevelCount() : 0;
+}
+
+void BM_HeaviestLevel(benchmark::State& state) {
+    const bool render = state.range(0) != 0;
+    Stats st;
+    int level = 0;
+    bool won = false;
+    int enemies = 0;
+    float gameTime = 0;
+    for (auto _ : state) {
+        Setup s(render);
+        if (!s.engine) {
+            state.SkipWithError("no engine");
+            break;
+        }
+        for (const char* k : {"PlayerUpgrade", "HelperUpgrade", "MissileUpgrade", "GrenadeUpgrade"})
+            s.prefs.SetInt(k, 6);
+        for (const char* k :
+             {"HelperUpgradeUnlock", "MissileUpgradeUnlock", "GrenadeUpgradeUnlock"})
+            s.prefs.SetInt(k, 1);
+        // The last level of the table is the long siege; find its number first.
+        s.prefs.SetInt("Level", 1);
+        if (!s.Load("GamePlay")) {
+            state.SkipWithError("the GamePlay scene does not load");
+            break;
+        }
+        level = HeaviestLevel(*s.world);
+        s.prefs.SetInt("Level", level);
+        s.Load("GamePlay");
+        game::AutoPlayer::Settings ap;
+        ap.shop = false;
+        game::AutoPlayer player(*s.world, s.engine->GetInput(), ap);
+        st = {};
+        // Until the player leaves the final board for the menu, or ten minutes.
+        for (int f = 0; f < 60 * 600; ++f) {
+            player.Update(false);
+            const long a0 = Allocs();
+            const auto t0 = std::chrono::steady_clock::now();
+            s.world->Frame(kFrame);
+            const auto t1 = std::chrono::steady_clock::now();
+            if (s.world->SceneName() != "GamePlay") break;
+            if (game::GameController* gc = game::GameController::Instance()) {
+                won = gc->WallHP() > 0 && !gc->IsSpawningEnemies() &&
+                      gc->TotalEnemiesDead() >= gc->TotalEnemies();
+                enemies = gc->TotalEnemies();
+            }
+            gameTime = s.world->Clock().Now();
+            st.frameMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            if (f >= 600) {
+                st.allocs += Allocs() - a0;
+                ++st.counted;
+            }
+        }
+    }
+    Report(state, st);
+    state.counters["level"] = level;
+    state.counters["won"] = won;
+    state.counters["frames"] = static_cast<double>(st.frameMs.size());
+    state.counters["game_s"] = gameTime;
+    state.counters["enemies"] = enemies;
+}
+BENCHMARK(BM_HeaviestLevel)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgNames({"render"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Offscreen drawing and silent sound need no display and no sound card.
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("XDG_RUNTIME_DIR", "/tmp", 0);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
