@@ -261,7 +261,9 @@ void GameController::IncreaseScore(float bonus) {
 }
 
 void GameController::DecreaseWallHP(int32_t damage) {
-    if (wallHP <= 0) return;
+    // A won battle stays won: shots still in flight when the last enemy died
+    // must not break the wall and report a defeat on top of the victory.
+    if (wallHP <= 0 || levelWon_) return;
     wallHP -= damage;
     if (wallHP >= 31 && wallHP <= 65) {
         if (wallSprite && !wallBreakSpr.empty()) wallSprite->SetSprite(wallBreakSpr[0]);
@@ -293,6 +295,7 @@ void GameController::CheckTotalEnemies() {
     // A battle lost is lost: an enemy killed afterwards by a bullet still in
     // flight must not win it too.
     if (wallHP <= 0) return;
+    levelWon_ = true;
     hw::PreferenceStore& prefs = GetWorld().Prefs();
     if (currentLevel < static_cast<int>(levels.size())) {
         if (!getMedal_7 && currentLevel == 7) Award(6, getMedal_7);

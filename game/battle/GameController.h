@@ -122,6 +122,7 @@ private:
     int enemiesDead_ = 0;
     int missilesUsed_ = 0;
     bool win_ = false;
+    bool levelWon_ = false;  // the last enemy died before the wall broke
     RoutineHandle waves_;
 };
 

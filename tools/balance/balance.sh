@@ -35,6 +35,6 @@ for level in $(seq 1 15); do
     echo "$row"
 done
 for mode in none cheapest; do
-    finished=$(cat "$work"/$mode-*.txt | awk '$4 == 15 && $5 == "victory"' | wc -l)
+    finished=$(for f in "$work"/$mode-*.txt; do awk '$4 == 15 && $5 == "victory" {print FILENAME; exit}' "$f"; done | wc -l)
     echo "$mode: $finished of $seeds runs won the last level within $battles battles"
 done
