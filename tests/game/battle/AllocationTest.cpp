@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <new>
+#include <sstream>
 #include <vector>
 
+#include "engine/data/Json.h"
+#include "engine/input/Input.h"
 #include "game/battle/GameController.h"
+#include "game/screens/AutoPlayer.h"
 #include "tests/game/battle/BattleScene.h"
 #include "tests/support/GameWorld.h"
 
@@ -163,6 +168,92 @@ TEST(AllocationTest, AWarmBattleAllocatesNothingPerFrame) {
     EXPECT_EQ(total, 0) << "first allocating frame: " << first;
     EXPECT_GT(gc->TotalEnemiesDead(), deadBefore + 3)
         << "the counted frames saw kills, coins and effects";
+}
+
+// The game's own battle scene, with its HUD, gunner, helper, grenade and every
+// enemy kind, played by the autoplayer through the pointer, on a level of a
+// burst that warms the pools and steady waves after it.
+TEST(AllocationTest, TheGamesOwnBattleSceneAllocatesNothingOnceWarm) {
+    std::ifstream in(std::string(HW_SOURCE_ASSETS) + "/scenes/GamePlay.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    hw::Json scene = hw::Json::parse(text.str());
+    const char* kinds[] = {
+        "NORMAL_ON_GROUND", "BIG_ON_GROUND", "MELEE_ON_GROUND", "BOOM", "NORMAL_ON_AIR",
+        "BIG_ON_AIR",       "SHIP"};
+    hw::Json phases = hw::Json::array();
+    for (const char* k : kinds)
+        phases.push_back({{"type", k}, {"timeDelay", 0}, {"enemyAmount", 4}, {"spawnRate", 0.3}});
+    phases[0]["timeDelay"] = 2;
+    for (int round = 0; round < 3; ++round)
+        for (const char* k : kinds)
+            phases.push_back({{"type", k},
+                              {"timeDelay", round == 0 ? 20 : 0},
+                              {"enemyAmount", 3},
+                              {"spawnRate", 2.5}});
+    bool found = false;
+    for (hw::Json& e : scene["entities"])
+        if (e.contains("behaviours") && e["behaviours"].contains("GameController")) {
+            hw::Json& levels = e["behaviours"]["GameController"]["levels"];
+            for (std::size_t i = 0; i < levels.size(); ++i) levels[i]["phases"] = phases;
+            e["behaviours"]["GameController"]["wallHP"] = 100000;  // this battle is not to end
+            found = true;
+        }
+    ASSERT_TRUE(found);
+
+    hw::test::GameWorld g;
+    g.WriteAsset("scenes/Warm.json", scene.dump(1));
+    for (const char* k : {"PlayerUpgrade", "HelperUpgrade", "MissileUpgrade", "GrenadeUpgrade"})
+        g.prefs.SetInt(k, 6);
+    for (const char* k : {"HelperUpgradeUnlock", "MissileUpgradeUnlock", "GrenadeUpgradeUnlock"})
+        g.prefs.SetInt(k, 1);
+    g.prefs.SetInt("Level", 4);
+    ASSERT_TRUE(g.Load("Warm"));
+    auto* input = g.world().Get<hw::Input>();
+    ASSERT_NE(input, nullptr);
+    AutoPlayer::Settings settings;
+    settings.shop = false;
+    AutoPlayer player(g.world(), *input, settings);
+    GameController* gc = GameController::Instance();
+    ASSERT_NE(gc, nullptr);
+
+    g.Step();
+    // Effects and coins come in bursts of their own (a rain of five rockets, a
+    // grenade in a crowd): their pools are filled beyond those at the start.
+    EventManager& hub = EventManager::Instance();
+    for (int i = 0; i < 40; ++i)
+        for (Events e :
+             {Events::EXPLODE, Events::HUMAN_BULLET_COLLIDE, Events::ENEMY_BULLET_COLLIDE})
+            hub.EffectEvent(e, {0, 10, 0});
+    hub.SpawnCoinEvent(100, {0, 10, 0});
+    for (const char* pool : {"Coin pack pool", "Explosion Pool", "Human Bullet Collide Effect Pool",
+                             "Enemy Bullet Collide Effect Pool"})
+        for (Entity* e : g.Find(pool)->Children()) e->SetActive(false);
+    // The burst of enemies (ships count their small ones too) and the first
+    // steady round, which ends some 75 s in.
+    for (int f = 0; f < 60 * 80; ++f) {
+        player.Update(false);
+        g.Step();
+    }
+    const int deadBefore = gc->TotalEnemiesDead();
+    std::vector<long> perFrame;
+    perFrame.reserve(600);
+    for (int f = 0; f < 600; ++f) {
+        player.Update(false);
+        allocations = 0;
+        counting = true;
+        g.Step();
+        counting = false;
+        perFrame.push_back(allocations);
+    }
+    long total = 0;
+    int first = -1;
+    for (std::size_t i = 0; i < perFrame.size(); ++i) {
+        total += perFrame[i];
+        if (perFrame[i] && first < 0) first = static_cast<int>(i);
+    }
+    EXPECT_EQ(total, 0) << "first allocating frame: " << first;
+    EXPECT_GT(gc->TotalEnemiesDead(), deadBefore) << "the counted frames saw the battle go on";
 }
 
 }  // namespace
