@@ -193,11 +193,11 @@ TEST(HelperTest, AtUpgradeFiveOrSixTwoBulletsFlyEitherSideOfTheAimEveryThreeTent
             if (b.helper->NextFire() == nextFire) continue;
             nextFire = b.helper->NextFire();
             shots.push_back(b.g.Now());
-            // The template spreads neighbours 10 degrees apart: 5 either side of the aim.
+            // The template spreads neighbours 4 degrees apart: 2 either side of the aim.
             const std::vector<float> fan = b.FreshShot();
             ASSERT_EQ(fan.size(), 2u);
-            EXPECT_NEAR(fan[0], b.AngleTo(a) + 5, 1e-3);
-            EXPECT_NEAR(fan[1], b.AngleTo(a) - 5, 1e-3);
+            EXPECT_NEAR(fan[0], b.AngleTo(a) + 2, 1e-3);
+            EXPECT_NEAR(fan[1], b.AngleTo(a) - 2, 1e-3);
         }
         ASSERT_GE(shots.size(), 9u);
         for (std::size_t i = 1; i < shots.size(); ++i) {
