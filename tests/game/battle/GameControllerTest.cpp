@@ -363,3 +363,35 @@ TEST_F(GameControllerTest, TheMissileRainLaunchesTheGroupOfTheUpgradeAndCountsBy
 
 }  // namespace
 }  // namespace game
+
+namespace game {
+namespace {
+
+// Once a battle is decided, the other outcome cannot follow: a shot still in
+// flight when the last enemy dies does not break the wall, and an enemy killed
+// after the wall broke does not win.
+TEST_F(GameControllerTest, ABattleDecidedStaysDecided) {
+    ASSERT_TRUE(Start({{"NORMAL_ON_GROUND", 0, 1, 0}}));
+    g.RunFor(0.5f);
+    Kill(Pool(EnemyType::NORMAL_ON_GROUND)[0]);
+    ASSERT_TRUE(gc->Win());
+    EventManager::Instance().HumanIsAttacked(1000);
+    EXPECT_EQ(gc->WallHP(), 100);
+    EXPECT_TRUE(gc->Win());
+    EXPECT_EQ(g.prefs.GetInt("Level", -1), 5);
+}
+
+TEST_F(GameControllerTest, AnEnemyKilledAfterTheWallBrokeDoesNotWin) {
+    ASSERT_TRUE(Start({{"NORMAL_ON_GROUND", 0, 1, 0}}));
+    g.RunFor(0.5f);  // the only enemy is out: the waves have ended
+    ASSERT_FALSE(gc->IsSpawningEnemies());
+    EventManager::Instance().HumanIsAttacked(100);
+    ASSERT_EQ(gc->WallHP(), 0);
+    Kill(Pool(EnemyType::NORMAL_ON_GROUND)[0]);
+    EXPECT_FALSE(gc->Win());
+    EXPECT_EQ(g.prefs.GetInt("Level", -1), 4);
+    EXPECT_EQ(g.prefs.GetFloat("Score", -1), -1);
+}
+
+}  // namespace
+}  // namespace game
