@@ -8,6 +8,7 @@
 #include "engine/data/SceneBuilder.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/UiRect.h"
 #include "game/Registry.h"
 #include "game/core/EventManager.h"
@@ -16,7 +17,7 @@ namespace hw::test {
 
 namespace fs = std::filesystem;
 
-GameWorld::GameWorld(uint64_t seed) {
+GameWorld::GameWorld(uint64_t seed, bool draw) {
     static bool registered = false;
     if (!registered) {
         RegisterEngineComponents();
@@ -24,7 +25,8 @@ GameWorld::GameWorld(uint64_t seed) {
         registered = true;
     }
     static int counter = 0;
-    fixtures_ = fs::temp_directory_path() / ("hw-game-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fixtures_ = fs::temp_directory_path() /
+                ("hw-game-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     fs::create_directories(fixtures_);
     std::vector<fs::path> roots{fixtures_, HW_SOURCE_ASSETS, HW_GENERATED_ASSETS};
     assets_ = std::make_unique<AssetStore>(roots);
@@ -35,9 +37,12 @@ GameWorld::GameWorld(uint64_t seed) {
     std::vector<std::string> errors;
     SceneBuilder::LoadLayers(*world_, errors);
     EngineOptions opts;
+    opts.offscreen = draw;
     std::string error;
     engine_ = Engine::Create(*world_, opts, &error);
     if (!engine_) ADD_FAILURE() << "engine: " << error;
+    // Even with a renderer, frames draw only when a screenshot is asked for.
+    world_->SetHeadless(true);
 }
 
 GameWorld::~GameWorld() {
@@ -68,6 +73,14 @@ std::vector<std::string> GameWorld::LoadErrors(std::string_view scene) {
     return errors;
 }
 
+bool GameWorld::SaveScreenshot(const std::string& path) {
+    Renderer* r = engine_ ? engine_->GetRenderer() : nullptr;
+    if (!r) return false;
+    r->Render(*world_);
+    std::string error;
+    return r->SavePng(path, &error);
+}
+
 void GameWorld::Step(int frames) {
     for (int i = 0; i < frames; ++i) world_->Frame(kFrame);
 }
@@ -84,11 +97,21 @@ Vec2 GameWorld::WorldToScreen(Vec2 p) {
     return {s.x, s.y};
 }
 
-void GameWorld::PressAt(Vec2 worldPos) { PressAtScreen(WorldToScreen(worldPos)); }
-void GameWorld::MoveTo(Vec2 worldPos) { MoveToScreen(WorldToScreen(worldPos)); }
-void GameWorld::PressAtScreen(Vec2 ref) { engine_->GetInput().PointerDown(ref); }
-void GameWorld::MoveToScreen(Vec2 ref) { engine_->GetInput().PointerMove(ref); }
-void GameWorld::Release() { engine_->GetInput().PointerUp(engine_->GetInput().Position()); }
+void GameWorld::PressAt(Vec2 worldPos) {
+    PressAtScreen(WorldToScreen(worldPos));
+}
+void GameWorld::MoveTo(Vec2 worldPos) {
+    MoveToScreen(WorldToScreen(worldPos));
+}
+void GameWorld::PressAtScreen(Vec2 ref) {
+    engine_->GetInput().PointerDown(ref);
+}
+void GameWorld::MoveToScreen(Vec2 ref) {
+    engine_->GetInput().PointerMove(ref);
+}
+void GameWorld::Release() {
+    engine_->GetInput().PointerUp(engine_->GetInput().Position());
+}
 
 bool GameWorld::Click(std::string_view path) {
     Entity* e = Find(path);

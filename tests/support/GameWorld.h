@@ -24,9 +24,10 @@
 namespace hw::test {
 
 class GameWorld {
-public:
+  public:
     // Fixture files written with WriteAsset shadow the game's own assets.
-    explicit GameWorld(uint64_t seed = 1);
+    // draw: an offscreen renderer at the reference size, so tests can save what a player sees.
+    explicit GameWorld(uint64_t seed = 1, bool draw = false);
     ~GameWorld();
 
     World& world() { return *world_; }
@@ -58,12 +59,16 @@ public:
     // Presses and releases the centre of a UI element found by path ("HUD/Pause").
     bool Click(std::string_view path);
 
+    // Draws the current frame and writes it to a PNG; false when nothing can draw.
+    bool SaveScreenshot(const std::string& path);
+    Renderer* GetRenderer() { return engine_ ? engine_->GetRenderer() : nullptr; }
+
     Entity* Find(std::string_view path) { return world_->Find(path); }
     Log& GetLog() { return world_->GetLog(); }
 
     static constexpr float kFrame = 1.0f / 60.0f;
 
-private:
+  private:
     Vec2 WorldToScreen(Vec2 p);
     std::filesystem::path fixtures_;
     std::unique_ptr<AssetStore> assets_;
