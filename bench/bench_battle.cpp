@@ -491,6 +491,7 @@ void BM_HeaviestLevel(benchmark::State& state) {
     int level = 0;
     bool won = false;
     int enemies = 0;
+    int wall = 0;
     float gameTime = 0;
     for (auto _ : state) {
         Setup s(render);
@@ -528,6 +529,7 @@ void BM_HeaviestLevel(benchmark::State& state) {
                 won = gc->WallHP() > 0 && !gc->IsSpawningEnemies() &&
                       gc->TotalEnemiesDead() >= gc->TotalEnemies();
                 enemies = gc->TotalEnemies();
+                wall = gc->WallHP();
             }
             gameTime = s.world->Clock().Now();
             st.frameMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
@@ -543,6 +545,7 @@ void BM_HeaviestLevel(benchmark::State& state) {
     state.counters["frames"] = static_cast<double>(st.frameMs.size());
     state.counters["game_s"] = gameTime;
     state.counters["enemies"] = enemies;
+    state.counters["wall"] = wall;
 }
 BENCHMARK(BM_HeaviestLevel)
     ->Arg(0)

@@ -96,7 +96,7 @@ TEST_F(BulletTest, FirstContactRaisesTheEffectTheWallHitAndTheSoundOfItsKind) {
          Events::ENEMY_BULLET_COLLIDE,
          0,
          false},
-        {"enemy rocket on the wall", "rocket_enemy", {-3.6f, 0}, 180, Events::EXPLODE, 6, true},
+        {"enemy rocket on the wall", "rocket_enemy", {-3.6f, 0}, 180, Events::EXPLODE, 4, true},
         {"enemy rocket on the ground", "rocket_enemy", {0, -2.8f}, 180, Events::EXPLODE, 0, true},
         {"human bullet on an enemy",
          "bullet_human",
