@@ -507,7 +507,11 @@ TEST_P(PermissionIsRefused, ReportedWithItsPathAndLeftUntouched) {
     ASSERT_TRUE(result.ran);
     EXPECT_FALSE(result.opened);
     EXPECT_NE(result.error.find(path.string()), std::string::npos) << result.error;
-    EXPECT_NE(result.error.find(GetParam().expectedReason), std::string::npos) << result.error;
+    // Where a folder above the temporary one is closed to that user (as in some
+    // chroots), the file cannot even be looked at: refused all the same.
+    const bool reason = result.error.find(GetParam().expectedReason) != std::string::npos ||
+                        result.error.find("cannot be looked at") != std::string::npos;
+    EXPECT_TRUE(reason) << result.error;
     EXPECT_TRUE(ReadBytes(path) == original);
     EXPECT_EQ(FileNames(dir.Path()), std::vector<std::string>{"prefs.sqlite3"});
 }
