@@ -126,7 +126,7 @@ TEST(AllocationTest, AWarmBattleAllocatesNothingPerFrame) {
     // steady waves after it ever have in play together: more enemies, their
     // bullets, coins and effects. The steady waves are counted. The wall holds,
     // the gunner keeps the field clear, coins drop and vanish, effects end.
-    const std::vector<testing::PhaseSpec> phases = {
+    const std::vector<testing::Wave> phases = {
         {"NORMAL_ON_GROUND", 0, 10, 0},     {"NORMAL_ON_AIR", 0, 8, 0},
         {"BIG_ON_GROUND", 0, 4, 0},         {"BIG_ON_AIR", 0, 4, 0},
         {"NORMAL_ON_GROUND", 25, 12, 1.2f}, {"NORMAL_ON_AIR", 0, 10, 1.2f},

@@ -20,18 +20,18 @@
 
 namespace game::testing {
 
-// One level: a list of phases "TYPE:delay:amount:rate".
-struct PhaseSpec {
+// One phase of a level table: the kind, its delay, how many and how often.
+struct Wave {
     const char* type;
     float timeDelay;
     int enemyAmount;
     float spawnRate;
 };
 
-inline std::string LevelJson(const std::vector<PhaseSpec>& phases) {
+inline std::string LevelJson(const std::vector<Wave>& phases) {
     std::string s = "{\"phases\": [";
     for (std::size_t i = 0; i < phases.size(); ++i) {
-        const PhaseSpec& p = phases[i];
+        const Wave& p = phases[i];
         s += (i ? ", " : "") + std::string("{\"type\": \"") + p.type +
              "\", \"timeDelay\": " + std::to_string(p.timeDelay) +
              ", \"enemyAmount\": " + std::to_string(p.enemyAmount) +

@@ -19,7 +19,7 @@ using testing::BattleOptions;
 using testing::LevelJson;
 
 struct BattleRun {
-    explicit BattleRun(const std::vector<testing::PhaseSpec>& level4, int wallHP, int killsWanted) {
+    explicit BattleRun(const std::vector<testing::Wave>& level4, int wallHP, int killsWanted) {
         testing::RegisterTestBehaviours();
         BattleOptions o;
         for (int i = 1; i <= 5; ++i)

@@ -22,7 +22,7 @@ namespace {
 using testing::AnyPlaying;
 using testing::BattleOptions;
 using testing::LevelJson;
-using testing::PhaseSpec;
+using testing::Wave;
 
 // Inactive player bullets kept aside, to kill chosen enemies with one hit.
 const char* kShots = R"(
@@ -36,7 +36,7 @@ const char* kShots = R"(
 struct Battle {
     // A table of `count` levels in which level `at` is `phases` and the others
     // hold one late rifleman; the store says level `saved`.
-    bool Start(const std::vector<PhaseSpec>& phases, int saved = 4, int count = 5, int at = 4,
+    bool Start(const std::vector<Wave>& phases, int saved = 4, int count = 5, int at = 4,
                int wallHP = 100) {
         BattleOptions o;
         for (int i = 1; i <= count; ++i)
