@@ -36,7 +36,6 @@
 #if __has_include(<X11/Xlib.h>)
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#define HW_HAVE_XLIB 1
 #undef Bool
 #undef Status
 #undef None
@@ -44,9 +43,6 @@
 #undef False
 #undef Always
 #undef Success
-#else
-#define HW_HAVE_XLIB 0
-#endif
 
 extern char** environ;
 
@@ -330,7 +326,6 @@ std::vector<std::pair<float, float>> FindEnemies(const Image& img, const Letterb
 
 // ---------------------------------------------------------------- the X server
 
-#if HW_HAVE_XLIB
 int CountXError(Display*, XErrorEvent*) {
     return 0;
 }
@@ -464,7 +459,6 @@ class XClient {
     const XLib& lib_;
     Display* dpy_;
 };
-#endif
 
 // ---------------------------------------------------------------- the saved game
 
@@ -598,12 +592,8 @@ Tools FindTools() {
     t.xdotool = OnPath("xdotool");
     if (!t.xvfb) t.missing += " Xvfb";
     if (!t.xdotool) t.missing += " xdotool";
-#if HW_HAVE_XLIB
     std::string why;
     if (!XLib::Get(&why)) t.missing += " (" + why + ")";
-#else
-    t.missing += " (X11/Xlib.h)";
-#endif
     return t;
 }
 
@@ -612,12 +602,8 @@ class WindowPlayTest : public ::testing::Test {
     void SetUp() override {
         const Tools tools = FindTools();
         if (!tools.missing.empty())
-            GTEST_SKIP() << "playing in a window needs" << tools.missing
+            GTEST_SKIP() << "playing in a window needs:" << tools.missing
                          << " (scripts/setup.sh installs xvfb and xdotool)";
-#if HW_HAVE_XLIB
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-        std::replace(name.begin(), name.end(), '/', '-');
         dir_ = fs::temp_directory_path() /
                ("hw-window-" + std::to_string(getpid()) + "-" + std::to_string(serial_++));
         fs::create_directories(dir_);
@@ -629,11 +615,9 @@ class WindowPlayTest : public ::testing::Test {
         menu_ = Layout::Load(kAssets / "templates" / "menu.json");
         ASSERT_FALSE(hud_.Root().is_discarded());
         ASSERT_FALSE(menu_.Root().is_discarded());
-#endif
     }
 
     void TearDown() override {
-#if HW_HAVE_XLIB
         if (dir_.empty()) return;
         const bool failed = HasFailure();
         if (failed && x_ && window_) {
@@ -651,10 +635,8 @@ class WindowPlayTest : public ::testing::Test {
             std::error_code ec;
             fs::remove_all(dir_, ec);
         }
-#endif
     }
 
-#if HW_HAVE_XLIB
     bool StartDisplay() {
         for (int n = 97; n < 160; ++n) {
             if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock") ||
@@ -665,9 +647,15 @@ class WindowPlayTest : public ::testing::Test {
                               "-nolisten", "tcp", "-noreset"},
                              Environment(), dir_ / "xvfb.log"))
                 return false;
+            // Tests run side by side: the display is ours once the server's lock names our
+            // server, not when some server answers on that number.
+            const fs::path lock = "/tmp/.X" + std::to_string(n) + "-lock";
             const auto start = Clock::now();
             while (xvfb_.Running() && SecondsSince(start) < 10) {
-                if ((x_ = XClient::Connect(display_))) return true;
+                std::stringstream owner(Slurp(lock));
+                long pid = 0;
+                if (owner >> pid && pid == xvfb_.Pid() && (x_ = XClient::Connect(display_)))
+                    return true;
                 Sleep(0.05);
             }
             // Another display took the number first: try the next one.
@@ -709,7 +697,7 @@ class WindowPlayTest : public ::testing::Test {
         EXPECT_EQ(ww, w);
         EXPECT_EQ(wh, h);
         box_ = Letterbox::For(ww, wh);
-        // The first frames rasterise every sprite: wait until the picture is there and still.
+        // The first frames rasterise every sprite: wait until most of the picture is drawn.
         ASSERT_TRUE(WaitUntil(
             [&] {
                 Image img = Grab();
@@ -737,9 +725,7 @@ class WindowPlayTest : public ::testing::Test {
         ScriptResult r = Script({"pointer.sh", std::to_string(window_), action, sx, sy});
         ASSERT_EQ(r.status, 0) << "pointer.sh " << action << ": " << r.output;
     }
-    void Click(const RefRect& r) {
-        Pointer("click", r.Cx(), r.Cy());
-    }
+    void Click(const RefRect& r) { Pointer("click", r.Cx(), r.Cy()); }
     void Release() {
         ScriptResult r = Script({"pointer.sh", std::to_string(window_), "release"});
         ASSERT_EQ(r.status, 0) << r.output;
@@ -749,9 +735,7 @@ class WindowPlayTest : public ::testing::Test {
         ASSERT_EQ(r.status, 0) << "window.sh " << action << ": " << r.output;
     }
 
-    Image Grab() {
-        return x_->Grab(window_);
-    }
+    Image Grab() { return x_->Grab(window_); }
 
     static bool WaitUntil(const std::function<bool()>& done, double seconds, double every = 0.05) {
         const auto start = Clock::now();
@@ -790,12 +774,8 @@ class WindowPlayTest : public ::testing::Test {
                          within, 0.1);
     }
 
-    RefRect Hud(const std::string& path) const {
-        return Must(hud_, "hud.json", path);
-    }
-    RefRect Menu(const std::string& path) const {
-        return Must(menu_, "menu.json", path);
-    }
+    RefRect Hud(const std::string& path) const { return Must(hud_, "hud.json", path); }
+    RefRect Menu(const std::string& path) const { return Must(menu_, "menu.json", path); }
     static RefRect Must(const Layout& l, const char* file, const std::string& path) {
         auto r = l.Rect(path);
         EXPECT_TRUE(r) << file << " has no entity " << path;
@@ -845,12 +825,9 @@ class WindowPlayTest : public ::testing::Test {
     unsigned long window_ = 0;
     Letterbox box_;
     Layout hud_, menu_;
-#endif
 };
 
 int WindowPlayTest::serial_ = 0;
-
-#if HW_HAVE_XLIB
 
 // ---------------------------------------------------------------- the battle
 
@@ -1068,6 +1045,12 @@ TEST_F(WindowPlayTest, MenuShopVideoAndBackIntoBattleInAScaledWindow) {
     EXPECT_EQ(save_->Int("Sound"), 0);
 }
 
-#endif
-
 }  // namespace
+
+#else
+
+TEST(WindowPlayTest, NeedsTheXlibHeaders) {
+    GTEST_SKIP() << "playing in a window needs X11/Xlib.h (libx11-dev, which libsdl2-dev brings)";
+}
+
+#endif
