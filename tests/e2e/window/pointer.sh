@@ -29,10 +29,10 @@ to_window() {
     geometry=$(xdotool getwindowgeometry --shell "$window")
     width=$(printf '%s\n' "$geometry" | sed -n 's/^WIDTH=//p')
     height=$(printf '%s\n' "$geometry" | sed -n 's/^HEIGHT=//p')
-    [ -n "$width" ] && [ -n "$height" ] || {
+    if [ -z "$width" ] || [ -z "$height" ]; then
         echo "pointer.sh: no geometry for window $window" >&2
         exit 1
-    }
+    fi
     awk -v w="$width" -v h="$height" -v x="$1" -v y="$2" 'BEGIN {
         s = w / 800; if (h / 480 < s) s = h / 480
         pw = int(800 * s + 0.5); if (pw > w) pw = w
