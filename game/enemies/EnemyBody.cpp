@@ -58,20 +58,9 @@ void EnemyBody::OnSensorContact(hw::Collider2D& other) {
         isDetected = true;
         eventManager->HelperEvent(Events::HELPER_DETECT_ENEMY, objectParent);
     }
-    int d = 0;
-    if (c.CompareTag(Constants::tag_6) || c.CompareTag(Constants::tag_7)) {
-        if (auto* b = c.GetBehaviour<Bullet>()) {
-            // One projectile, one enemy: where enemies overlap, the first body to
-            // take it has its damage.
-            if (!b->TakeHit()) return;
-            d = b->damage;
-        }
-    } else if (c.CompareTag(Constants::tag_8)) {
-        if (auto* g = c.GetBehaviour<Grenada>()) d = g->damage;
-    } else {
-        return;
-    }
-    HP -= d;
+    const std::optional<int> d = EnemyBody::HitDamage(c);
+    if (!d) return;
+    HP -= *d;
     c.SetActive(false);
     if (HP >= 1) {
         SetBar(originalHP > 0 ? static_cast<float>(HP) / static_cast<float>(originalHP) : 1.0f);
@@ -79,6 +68,22 @@ void EnemyBody::OnSensorContact(hw::Collider2D& other) {
     }
     if (isDead) return;
     Die();
+}
+
+std::optional<int> EnemyBody::HitDamage(Entity& c) {
+    if (c.CompareTag(Constants::tag_6) || c.CompareTag(Constants::tag_7)) {
+        auto* b = c.GetBehaviour<Bullet>();
+        // One projectile, one enemy: where enemies overlap, the first to take it
+        // has its damage.
+        if (!b) return 0;
+        if (!b->TakeHit()) return std::nullopt;
+        return b->damage;
+    }
+    if (c.CompareTag(Constants::tag_8)) {
+        auto* g = c.GetBehaviour<Grenada>();
+        return g ? g->damage : 0;
+    }
+    return std::nullopt;
 }
 
 void EnemyBody::Die() {

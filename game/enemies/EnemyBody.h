@@ -4,6 +4,8 @@
 // the kill counted.
 #pragma once
 
+#include <optional>
+
 #include "game/core/Common.h"
 #include "game/core/EventManager.h"
 
@@ -14,6 +16,10 @@ class SoundManager;
 
 class EnemyBody : public Behaviour {
   public:
+    // The damage a player-side bullet, rocket or the grenade brings to the enemy it
+    // touched; nothing when the collider is none of those, or when its hit already
+    // went to another enemy. The bomber takes its hits by the same rule.
+    static std::optional<int> HitDamage(Entity& other);
     EnemyBody();
     void Describe(Fields& f) override;
     void OnActivated() override;

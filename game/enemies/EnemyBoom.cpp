@@ -6,6 +6,7 @@
 #include "game/combat/Grenada.h"
 #include "game/core/Constants.h"
 #include "game/core/SoundManager.h"
+#include "game/enemies/EnemyBody.h"
 
 namespace game {
 
@@ -92,20 +93,9 @@ void EnemyBoom::OnSensorContact(hw::Collider2D& other) {
         isDetected = true;
         eventManager->HelperEvent(Events::HELPER_DETECT_ENEMY, &GetEntity());
     }
-    int d = 0;
-    if (c.CompareTag(Constants::tag_6) || c.CompareTag(Constants::tag_7)) {
-        if (auto* b = c.GetBehaviour<Bullet>()) {
-            // One projectile, one enemy: where a bomber overlaps another enemy,
-            // the first to take the bullet has its damage.
-            if (!b->TakeHit()) return;
-            d = b->damage;
-        }
-    } else if (c.CompareTag(Constants::tag_8)) {
-        if (auto* g = c.GetBehaviour<Grenada>()) d = g->damage;
-    } else {
-        return;
-    }
-    HP -= d;
+    const std::optional<int> d = EnemyBody::HitDamage(c);
+    if (!d) return;
+    HP -= *d;
     c.SetActive(false);
     if (HP >= 1) {
         SetBar(originalHP > 0 ? static_cast<float>(HP) / static_cast<float>(originalHP) : 1.0f);
