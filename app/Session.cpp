@@ -50,7 +50,10 @@ void PrepareSdlEnvironment(const Options& o) {
 
 bool InBattleAndRunning(hw::World& w) {
     auto* gc = game::GameController::Instance();
-    return gc && game::UIManager::Instance() && !gc->Win() && gc->WallHP() > 0 && w.Clock().TimeScale() > 0;
+    auto* ui = game::UIManager::Instance();
+    // A tutorial page already holds the battle, and a pause board over it would
+    // take its dimming away on resume.
+    return gc && ui && !ui->TutorialShown() && !gc->Win() && gc->WallHP() > 0 && w.Clock().TimeScale() > 0;
 }
 
 }  // namespace

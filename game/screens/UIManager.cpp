@@ -354,4 +354,10 @@ void UIManager::BackToMenu(bool goToShop) {
     GetWorld().LoadScene(Constants::MENU);
 }
 
+bool UIManager::TutorialShown() const {
+    for (const Entity* page : tutorials)
+        if (page && page->ActiveSelf()) return true;
+    return false;
+}
+
 }  // namespace game

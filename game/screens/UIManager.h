@@ -55,6 +55,8 @@ public:
     float MissileTimeCoolDown() const { return missileTimeCoolDown; }
     float GrenadeTimeCoolDown() const { return grenadeTimeCoolDown; }
     bool WinGame() const { return winGame; }
+    // A tutorial page is open: the battle has not started yet.
+    bool TutorialShown() const;
     hw::Label* stageTxt = nullptr;
 
 private:
