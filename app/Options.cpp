@@ -23,7 +23,8 @@ const char* UsageText() {
            "  --windowed WxH         window size in pixels (default 1280x768)\n"
            "  --fullscreen           fill the screen\n"
            "  --mute                 no sound\n"
-           "  --prefs PATH           saved progress file (default $XDG_DATA_HOME/humanwall/prefs.sqlite3)\n"
+           "  --prefs PATH           saved progress file (default "
+           "$XDG_DATA_HOME/humanwall/prefs.sqlite3)\n"
            "  --assets DIR           folder of scenes, templates, sprites and sounds\n"
            "  --seed N               random seed (the same seed and input give the same run)\n"
            "  --level N              save level N and open its battle (for designers and tests)\n"
@@ -75,8 +76,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!value(v)) return std::nullopt;
             auto x = v.find('x');
             int w = 0, h = 0;
-            if (x == std::string::npos || !ParseNumber(v.substr(0, x), w) || !ParseNumber(v.substr(x + 1), h) ||
-                w < 160 || h < 96 || w > 16384 || h > 16384) {
+            if (x == std::string::npos || !ParseNumber(v.substr(0, x), w) ||
+                !ParseNumber(v.substr(x + 1), h) || w < 160 || h < 96 || w > 16384 || h > 16384) {
                 error = "--windowed expects WIDTHxHEIGHT (at least 160x96), got \"" + v + "\"";
                 return std::nullopt;
             }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/ads/Ads.h"
@@ -48,12 +49,31 @@ void PrepareSdlEnvironment(const Options& o) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
 }
 
+const char* kNoDisplay =
+    "humanwall: no display to open a window on. Watch the game play itself instead: "
+    "./play.sh --headless --autoplay --battles 3 (or humanwall with the same flags)\n";
+
+// A window needs an X11 or Wayland display (or a driver the user chose).
+bool DisplayAvailable() {
+    return std::getenv("SDL_VIDEODRIVER") || std::getenv("DISPLAY") ||
+           std::getenv("WAYLAND_DISPLAY");
+}
+
+// Without a sound card, asking SDL for one only fills the terminal with the sound
+// library's complaints: go silent at once.
+bool SoundDeviceLikely() {
+    std::error_code ec;
+    return std::getenv("SDL_AUDIODRIVER") || fs::exists("/dev/snd", ec) ||
+           std::getenv("PULSE_SERVER");
+}
+
 bool InBattleAndRunning(hw::World& w) {
     auto* gc = game::GameController::Instance();
     auto* ui = game::UIManager::Instance();
     // A tutorial page already holds the battle, and a pause board over it would
     // take its dimming away on resume.
-    return gc && ui && !ui->TutorialShown() && !gc->Win() && gc->WallHP() > 0 && w.Clock().TimeScale() > 0;
+    return gc && ui && !ui->TutorialShown() && !gc->Win() && gc->WallHP() > 0 &&
+           w.Clock().TimeScale() > 0;
 }
 
 }  // namespace
@@ -65,7 +85,8 @@ int RunSession(const Options& o) {
 
     std::error_code ec;
     if (!o.assetsDir.empty() && !fs::is_directory(fs::path(o.assetsDir) / "scenes", ec)) {
-        std::fprintf(stderr, "humanwall: --assets %s: no scenes folder there\n", o.assetsDir.c_str());
+        std::fprintf(stderr, "humanwall: --assets %s: no scenes folder there\n",
+                     o.assetsDir.c_str());
         return 2;
     }
     hw::AssetStore assets(hw::AssetStore::DefaultRoots(o.assetsDir));
@@ -86,7 +107,8 @@ int RunSession(const Options& o) {
             return 2;
         }
         std::printf("humanwall --check: %zu scenes and %zu templates are fine\n",
-                    assets.List("scenes", ".json").size(), assets.List("templates", ".json").size());
+                    assets.List("scenes", ".json").size(),
+                    assets.List("templates", ".json").size());
         return 0;
     }
     if (!errors.empty()) {
@@ -99,14 +121,20 @@ int RunSession(const Options& o) {
     auto prefs = hw::SqlitePreferenceStore::Open(prefsPath, &error);
     if (!prefs) {
         std::fprintf(stderr, "humanwall: %s\n", error.c_str());
-        std::fprintf(stderr, "humanwall: the saved game was left as it is; use --prefs PATH to play with another file\n");
+        std::fprintf(stderr,
+                     "humanwall: the saved game was left as it is; use --prefs PATH to play with "
+                     "another file\n");
         return 2;
     }
     world.SetPrefs(prefs.get());
     if (o.level) prefs->SetInt(game::Constants::LEVEL, *o.level);
 
+    if (!o.headless && !DisplayAvailable()) {
+        std::fputs(kNoDisplay, stderr);
+        return 1;
+    }
     hw::EngineOptions eo;
-    eo.silentAudio = o.headless || o.mute;
+    eo.silentAudio = o.headless || o.mute || !SoundDeviceLikely();
     eo.window = !o.headless;
     eo.offscreen = o.headless && !o.screenshot.empty();
     eo.width = o.headless ? hw::Renderer::kReferenceWidth : o.windowWidth;
@@ -115,14 +143,24 @@ int RunSession(const Options& o) {
     auto engine = hw::Engine::Create(world, eo, &error);
     if (!engine) {
         if (eo.window) {
-            std::fprintf(stderr,
-                         "humanwall: cannot open a window (%s). No display? Watch the game play itself instead: "
-                         "humanwall --headless --autoplay --battles 3\n",
-                         error.c_str());
+            std::fprintf(
+                stderr,
+                "humanwall: cannot open a window (%s). No display? Watch the game play itself "
+                "instead: "
+                "./play.sh --headless --autoplay --battles 3 (or humanwall with the same flags)\n",
+                error.c_str());
         } else {
             std::fprintf(stderr, "humanwall: %s\n", error.c_str());
         }
         return 1;
+    }
+    if (eo.window) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!driver || std::string_view(driver) == "dummy" ||
+            std::string_view(driver) == "offscreen") {
+            std::fputs(kNoDisplay, stderr);
+            return 1;
+        }
     }
     if (!engine->AudioNote().empty()) world.GetLog().Info(engine->AudioNote());
     hw::Renderer* renderer = engine->GetRenderer();
@@ -152,8 +190,8 @@ int RunSession(const Options& o) {
         autoplayer = std::make_unique<game::AutoPlayer>(world, engine->GetInput(), s);
         autoplayer->OnBattle([&](const game::BattleReport& r) {
             ++battlesDone;
-            std::printf("battle %d level %d %s score %g coins %g wall %d time %.1f\n", r.battle, r.level,
-                        r.victory ? "victory" : "defeat", static_cast<double>(r.score),
+            std::printf("battle %d level %d %s score %g coins %g wall %d time %.1f\n", r.battle,
+                        r.level, r.victory ? "victory" : "defeat", static_cast<double>(r.score),
                         static_cast<double>(r.coins), r.wall, static_cast<double>(r.time));
             std::fflush(stdout);
         });
@@ -168,9 +206,11 @@ int RunSession(const Options& o) {
         while (renderer && !o.headless && SDL_PollEvent(&ev)) {
             if (ev.type == SDL_QUIT) running = false;
             if (ev.type == SDL_WINDOWEVENT &&
-                (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST || ev.window.event == SDL_WINDOWEVENT_MINIMIZED) &&
+                (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                 ev.window.event == SDL_WINDOWEVENT_MINIMIZED) &&
                 InBattleAndRunning(world))
-                game::UIManager::Instance()->PauseGame();  // as a phone game does when it goes to the background
+                game::UIManager::Instance()
+                    ->PauseGame();  // as a phone game does when it goes to the background
             renderer->HandleEvent(ev);
             if (network.IsCovering()) {
                 if (ev.type == SDL_MOUSEBUTTONDOWN && ev.button.which != SDL_TOUCH_MOUSEID)

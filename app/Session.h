@@ -4,6 +4,7 @@
 #include "app/Options.h"
 
 namespace app {
-// Returns the exit status: 0 success, 2 bad input (flags, data, a damaged save), 1 internal failure.
+// Returns the exit status: 0 success, 2 bad input (flags, data, a damaged save), 1 internal
+// failure.
 int RunSession(const Options& options);
-}
+}  // namespace app

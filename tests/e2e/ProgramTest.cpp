@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -21,9 +22,10 @@ struct RunResult {
     std::string output;  // stdout and stderr together
 };
 
-RunResult Humanwall(const std::string& args) {
-    std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=/tmp " +
-                      std::string(HW_BINARY) + " " + args + " 2>&1";
+RunResult Humanwall(const std::string& args,
+                    const std::string& environment =
+                        "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=/tmp") {
+    std::string cmd = environment + " " + std::string(HW_BINARY) + " " + args + " 2>&1";
     RunResult r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -39,7 +41,8 @@ struct TempDir {
     fs::path path;
     TempDir() {
         static int n = 0;
-        path = fs::temp_directory_path() / ("hw-e2e-" + std::to_string(getpid()) + "-" + std::to_string(n++));
+        path = fs::temp_directory_path() /
+               ("hw-e2e-" + std::to_string(getpid()) + "-" + std::to_string(n++));
         fs::create_directories(path);
     }
     ~TempDir() { fs::remove_all(path); }
@@ -72,6 +75,17 @@ TEST(ProgramTest, HelpVersionAndBadFlags) {
     }
 }
 
+TEST(ProgramTest, WithoutADisplayOneLineShowsHowToWatchHeadless) {
+    TempDir dir;
+    RunResult r =
+        Humanwall("--prefs " + (dir.path / "p.sqlite3").string(),
+                  "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("no display"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("--headless --autoplay"), std::string::npos) << r.output;
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+}
+
 TEST(ProgramTest, CheckPassesOnTheGamesOwnData) {
     RunResult r = Humanwall("--check");
     EXPECT_EQ(r.status, 0) << r.output;
@@ -81,7 +95,8 @@ TEST(ProgramTest, CheckReportsEveryProblemOfBadDataWithFileAndPath) {
     RunResult r = Humanwall(std::string("--check --assets ") + HW_TEST_FIXTURES + "/broken");
     EXPECT_EQ(r.status, 2) << r.output;
     for (const char* expected : {
-             "GamePlay.json: /entities/0/behaviours/GameController/coinFactor: expected an integer, got \"two\"",
+             "GamePlay.json: /entities/0/behaviours/GameController/coinFactor: expected an "
+             "integer, got \"two\"",
              "/levels/0/phases/0/enemyAmount: expected an integer, got \"three\"",
              "/normalOnGround: no template file \"templates/missing.json\"",
              "/pointPullCoin: no entity at path \"Nowhere\"",
@@ -89,7 +104,8 @@ TEST(ProgramTest, CheckReportsEveryProblemOfBadDataWithFileAndPath) {
              "/colour: unknown key",
              "bad_sprite.json: /components/0/sprite",
          })
-        EXPECT_NE(r.output.find(expected), std::string::npos) << "missing: " << expected << "\n" << r.output;
+        EXPECT_NE(r.output.find(expected), std::string::npos) << "missing: " << expected << "\n"
+                                                              << r.output;
     EXPECT_EQ(r.output.find("Segmentation"), std::string::npos);
 }
 
@@ -120,8 +136,8 @@ TEST(ProgramTest, ProgressSurvivesARestart) {
 TEST(ProgramTest, HeadlessScreenshotWritesAPng) {
     TempDir dir;
     fs::path shot = dir.path / "shot.png";
-    RunResult r = Humanwall("--headless --level 4 --frames 30 --prefs " + (dir.path / "p.sqlite3").string() +
-                      " --screenshot " + shot.string());
+    RunResult r = Humanwall("--headless --level 4 --frames 30 --prefs " +
+                            (dir.path / "p.sqlite3").string() + " --screenshot " + shot.string());
     ASSERT_EQ(r.status, 0) << r.output;
     std::string png = Slurp(shot);
     ASSERT_GT(png.size(), 1000u);
