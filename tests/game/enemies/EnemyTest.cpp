@@ -79,7 +79,7 @@ TEST_F(EnemyTest, AppearsOneSpriteWidthBeyondTheRightEdgeAtACandidateHeight) {
          0.55f,
          {-1.95f, -1.75f, -1.55f, -1.4f},
          {-1.5f, -0.5f, 0.5f, 1.5f, 2.5f}},
-        {"templates/enemy_big_ground.json", 0.85f, {-1.9f, -1.65f, -1.4f}, {1, 2, 3, 4}},
+        {"templates/enemy_big_ground.json", 0.85f, {-1.9f, -1.65f, -1.4f}, {0.5f, 1.5f, 2.5f}},
         {"templates/enemy_normal_air.json", 0.7f, {0.6f, 1.2f, 1.8f, 2.4f}, {1.5f, 2.5f, 3.5f}},
         {"templates/enemy_big_air.json", 1.1f, {1.2f, 1.8f, 2.4f}, {2, 3, 4}},
         // 800 x 480 at size 3: the left edge is at -5 and the view 10 wide.
