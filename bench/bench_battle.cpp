@@ -32,34 +32,7 @@
 #include "game/core/Common.h"
 #include "game/screens/AutoPlayer.h"
 
-// Heap blocks taken, Box2D's and SDL's included, counted at malloc.
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-namespace {
-std::atomic<long> gAllocs{0};
-}
-extern "C" void* __libc_malloc(std::size_t);
-extern "C" void* __libc_calloc(std::size_t, std::size_t);
-extern "C" void* __libc_realloc(void*, std::size_t);
-extern "C" void* malloc(std::size_t n) {
-    gAllocs.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(n);
-}
-extern "C" void* calloc(std::size_t n, std::size_t s) {
-    gAllocs.fetch_add(1, std::memory_order_relaxed);
-    return __libc_calloc(n, s);
-}
-extern "C" void* realloc(void* p, std::size_t n) {
-    gAllocs.fetch_add(1, std::memory_order_relaxed);
-    return __libc_realloc(p, n);
-}
-static long Allocs() {
-    return gAllocs.load(std::memory_order_relaxed);
-}
-#else
-static long Allocs() {
-    return 0;
-}
-#endif
+#include "bench/MallocCounter.h"
 
 namespace {
 

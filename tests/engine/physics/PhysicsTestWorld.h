@@ -14,6 +14,7 @@
 #include "engine/data/AssetStore.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/World.h"
+#include "tests/engine/scene/TestWorld.h"
 
 namespace hw::test {
 
@@ -26,25 +27,8 @@ inline const char* const kTestPhysics = R"({
   "gravity": [0, -9.81]
 })";
 
-class TempDir {
-  public:
-    TempDir() {
-        static int counter = 0;
-        dir_ = std::filesystem::temp_directory_path() /
-               ("hw-physics-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(dir_);
-    }
-    ~TempDir() { std::filesystem::remove_all(dir_); }
-    void Write(const std::string& rel, const std::string& text) {
-        auto p = dir_ / rel;
-        std::filesystem::create_directories(p.parent_path());
-        std::ofstream(p) << text;
-    }
-    const std::filesystem::path& Dir() const { return dir_; }
-
-  private:
-    std::filesystem::path dir_;
-};
+// The core tests' temporary asset folder serves here too.
+using TempDir = TempAssets;
 
 // Records every contact hook; `react` runs inside the hook.
 class ContactLog : public Behaviour {
