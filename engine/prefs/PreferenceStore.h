@@ -19,6 +19,25 @@ class PreferenceStore {
     virtual float GetFloat(std::string_view key, float defaultValue) = 0;
     virtual void SetFloat(std::string_view key, float value) = 0;
     virtual void DeleteAll() = 0;
+
+    // Writes that only make sense together (coins paid and the upgrade bought, the level won and
+    // its score) are made while a Group is alive: they reach the store all at once when the
+    // outermost Group ends, or not at all if the program dies first. Groups may nest.
+    class Group {
+      public:
+        explicit Group(PreferenceStore& store) : store_(store) { store_.BeginGroup(); }
+        ~Group() { store_.EndGroup(); }
+        Group(const Group&) = delete;
+        Group& operator=(const Group&) = delete;
+
+      private:
+        PreferenceStore& store_;
+    };
+
+  protected:
+    // A store whose single writes are already all-or-nothing together needs neither.
+    virtual void BeginGroup() {}
+    virtual void EndGroup() {}
 };
 
 }  // namespace hw

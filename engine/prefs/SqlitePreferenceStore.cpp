@@ -369,7 +369,7 @@ bool SqlitePreferenceStore::BindKeyAndType(sqlite3_stmt* statement, std::string_
 }
 
 void SqlitePreferenceStore::RunWrite(sqlite3_stmt* statement) {
-    // A lone statement outside BEGIN is its own transaction: committed and synced on return.
+    // A lone statement outside a group is its own transaction: committed and synced on return.
     const int rc = sqlite3_step(statement);
     if (rc == SQLITE_DONE) {
         lastError_.clear();
@@ -461,6 +461,32 @@ void SqlitePreferenceStore::SetFloat(std::string_view key, float value) {
 
 void SqlitePreferenceStore::DeleteAll() {
     RunWrite(deleteAll_);
+}
+
+void SqlitePreferenceStore::BeginGroup() {
+    if (groupDepth_++ > 0) {
+        return;
+    }
+    // IMMEDIATE takes the write lock now, so the commit cannot then fail for a busy file.
+    inTransaction_ = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!inTransaction_) {
+        RecordError("starting a group of writes");
+    }
+}
+
+void SqlitePreferenceStore::EndGroup() {
+    if (groupDepth_ == 0 || --groupDepth_ > 0 || !inTransaction_) {
+        return;
+    }
+    inTransaction_ = false;
+    // The group's writes are synced by this commit, as a single write is by its own.
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        RecordError("saving a group of writes");
+        // A commit that failed leaves the transaction open and the file locked; let it go.
+        if (!sqlite3_get_autocommit(db_)) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    }
 }
 
 }  // namespace hw

@@ -36,6 +36,10 @@ class SqlitePreferenceStore : public PreferenceStore {
     // fail quietly (the game keeps running without saving), so a caller that cares asks here.
     const std::string& LastError() const { return lastError_; }
 
+  protected:
+    void BeginGroup() override;
+    void EndGroup() override;
+
   private:
     SqlitePreferenceStore(std::filesystem::path path, sqlite3* db);
     // Binds the key and type parameters (?1, ?2) shared by the select and the upsert.
@@ -50,6 +54,9 @@ class SqlitePreferenceStore : public PreferenceStore {
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* deleteAll_ = nullptr;
     std::string lastError_;
+    int groupDepth_ = 0;
+    // False when BEGIN failed: the group's writes then go one by one, as outside a group.
+    bool inTransaction_ = false;
 };
 
 }  // namespace hw

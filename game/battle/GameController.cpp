@@ -298,6 +298,8 @@ void GameController::CheckTotalEnemies() {
     levelWon_ = true;
     hw::PreferenceStore& prefs = GetWorld().Prefs();
     if (currentLevel < static_cast<int>(levels.size())) {
+        // The next level and the score that won it are saved as one.
+        hw::PreferenceStore::Group together(prefs);
         if (!getMedal_7 && currentLevel == 7) Award(6, getMedal_7);
         ++currentLevel;
         prefs.SetInt(Constants::LEVEL, currentLevel);

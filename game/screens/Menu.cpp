@@ -393,8 +393,12 @@ bool Menu::BuyUpgrade(std::string_view key, const std::vector<int>& iupgradeCost
 
     const float coins = held - static_cast<float>(iupgradeCost[i]);
     ShowCoins(coins);
-    prefs.SetFloat(Constants::COIN, coins);
-    prefs.SetInt(key, i + 1);
+    {
+        // Paid and bought land together: a crash in between must not take the coins alone.
+        hw::PreferenceStore::Group together(prefs);
+        prefs.SetFloat(Constants::COIN, coins);
+        prefs.SetInt(key, i + 1);
+    }
     const bool top = i + 1 == kMaxLevel || static_cast<std::size_t>(i + 1) >= iupgradeCost.size();
     if (top) {
         if (!upgradeIcon.empty()) SetActive(upgradeIcon.back(), true);
@@ -431,6 +435,8 @@ void Menu::ResetAllUpgrade() {
 void Menu::ResetUpgrade(std::string_view key, const std::vector<int>& upgradeCost,
                         const std::vector<Entity*>& icons, hw::Label* objectCostTxt) {
     hw::PreferenceStore& prefs = GetWorld().Prefs();
+    // The refund and the upgrade it undoes land together, never one without the other.
+    hw::PreferenceStore::Group together(prefs);
     float coins = prefs.GetFloat(Constants::COIN, 0);
     const int n = prefs.GetInt(key, 0);
     if (n != 0) {

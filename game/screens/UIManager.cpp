@@ -343,6 +343,7 @@ void UIManager::RestartGame() {
 
 void UIManager::BackToMenu(bool goToShop) {
     hw::PreferenceStore& prefs = GetWorld().Prefs();
+    hw::PreferenceStore::Group together(prefs);
     prefs.SetInt(Constants::GO_TO_SHOP, goToShop ? 1 : 0);
     if (winGame && gameController) {
         prefs.SetFloat(Constants::COIN, gameController->CurrentCoin());

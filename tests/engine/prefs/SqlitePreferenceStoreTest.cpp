@@ -45,6 +45,27 @@ class SqliteStore : public ::testing::Test {
     }
     std::filesystem::path Path() const { return dir_.Path() / "prefs.sqlite3"; }
 
+    // Runs writes in a child process that dies by SIGKILL the moment they return, without
+    // closing the store or leaving any scope it opened.
+    void KilledChild(void (*writes)(SqlitePreferenceStore&)) {
+        const pid_t pid = fork();
+        ASSERT_NE(pid, -1);
+        if (pid == 0) {
+            std::string error;
+            auto store = SqlitePreferenceStore::Open(Path(), &error);
+            if (!store) {
+                _exit(2);
+            }
+            writes(*store);
+            raise(SIGKILL);
+            _exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
+        ASSERT_EQ(WTERMSIG(status), SIGKILL);
+    }
+
     TempDir dir_;
 };
 
@@ -109,23 +130,11 @@ TEST_F(SqliteStore, EmptyFileIsANewStore) {
 // Each write is committed and in the file before the call returns: the child dies the instant
 // SetFloat returns, without closing anything, and both values must still be there.
 TEST_F(SqliteStore, WriteSurvivesSigkillRightAfterItReturns) {
-    const pid_t pid = fork();
-    ASSERT_NE(pid, -1);
-    if (pid == 0) {
-        std::string error;
-        auto store = SqlitePreferenceStore::Open(Path(), &error);
-        if (!store) {
-            _exit(2);
-        }
-        store->SetInt("First Blood", 1);
-        store->SetFloat("Best Time", 12.75f);
-        raise(SIGKILL);
-        _exit(3);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
-    ASSERT_EQ(WTERMSIG(status), SIGKILL);
+    KilledChild([](SqlitePreferenceStore& store) {
+        store.SetInt("First Blood", 1);
+        store.SetFloat("Best Time", 12.75f);
+    });
+    ASSERT_FALSE(HasFatalFailure());
     // The log was never checkpointed by a clean close, so reopening has to recover from it.
     EXPECT_TRUE(std::filesystem::exists(Path().string() + "-wal"));
 
@@ -134,6 +143,55 @@ TEST_F(SqliteStore, WriteSurvivesSigkillRightAfterItReturns) {
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(store->GetInt("First Blood", 0), 1);
     EXPECT_EQ(store->GetFloat("Best Time", 0.0f), 12.75f);
+}
+
+// A group lands whole or not at all: the child pays for an upgrade inside a group and dies
+// before the group ends, so neither the payment nor the purchase may be found afterwards.
+TEST_F(SqliteStore, GroupCutShortByAKillLeavesNoneOfItsWrites) {
+    {
+        auto store = Open();
+        ASSERT_NE(store, nullptr);
+        store->SetFloat("Coin", 500.0f);
+    }
+    KilledChild([](SqlitePreferenceStore& store) {
+        PreferenceStore::Group together(store);
+        store.SetFloat("Coin", 200.0f);
+        store.SetInt("GunUpgrade", 1);
+        raise(SIGKILL);  // before the group ends
+    });
+    ASSERT_FALSE(HasFatalFailure());
+
+    EXPECT_EQ(IntegrityCheck(Path()), "ok");
+    auto store = Open();
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->GetFloat("Coin", 0.0f), 500.0f);
+    EXPECT_EQ(store->GetInt("GunUpgrade", -1), -1);
+}
+
+// Another reader (a second copy of the game, a test watching the file) sees a group's writes
+// only once the outermost group has ended, and then sees all of them.
+TEST_F(SqliteStore, NestedGroupsLandTogetherWhenTheOutermostEnds) {
+    auto store = Open();
+    auto reader = Open();
+    ASSERT_NE(store, nullptr);
+    ASSERT_NE(reader, nullptr);
+    {
+        PreferenceStore::Group outer(*store);
+        store->SetInt("Level", 2);
+        {
+            PreferenceStore::Group inner(*store);
+            store->SetFloat("Score", 80.0f);
+        }
+        EXPECT_EQ(store->GetInt("Level", 0), 2) << "the writer reads its own group";
+        EXPECT_EQ(reader->GetFloat("Score", 0.0f), 0.0f) << "the inner group landed early";
+        EXPECT_EQ(reader->GetInt("Level", 0), 0);
+    }
+    EXPECT_EQ(store->LastError(), "");
+    EXPECT_EQ(reader->GetInt("Level", 0), 2);
+    EXPECT_EQ(reader->GetFloat("Score", 0.0f), 80.0f);
+    // And a write after the group is once more its own transaction.
+    store->SetInt("Level", 3);
+    EXPECT_EQ(reader->GetInt("Level", 0), 3);
 }
 
 // Killed from outside at whatever point it has reached, most likely mid-write: every write the
