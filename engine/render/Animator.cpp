@@ -109,6 +109,7 @@ void Animator::Describe(Fields& f) {
 void Animator::OnEnable() {
     ++restarts_;
     current_ = -1;
+    for (Param& p : params_) p.value = false;
     if (!clips_.empty()) Enter(defaultClip_);
 }
 

@@ -44,8 +44,9 @@ class Animator : public Behaviour {
     SpriteRenderer* Target() const { return target_; }
 
     void Describe(Fields& f) override;
-    // Every activation starts again from the default clip at frame 0; the flags
-    // keep their values (an effect taken from a pool plays again).
+    // Every activation starts afresh: the default clip at frame 0 and every flag
+    // false, so an effect taken from a pool plays again and an enemy taken from a
+    // pool walks in instead of swinging at where its last life ended.
     void OnEnable() override;
     void OnDisable() override;
     void OnFrame() override { Step(); }

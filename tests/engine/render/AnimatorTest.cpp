@@ -105,7 +105,9 @@ TEST_F(AnimatorTest, LastFrameEventTurnsTheEffectOffAndItPlaysAgainWhenReused) {
     EXPECT_EQ(probe->turnedOff, 2);
 }
 
-TEST_F(AnimatorTest, ReactivationRestartsTheDefaultClipAndKeepsTheFlags) {
+// A pooled entity comes back as new: an arm deactivated mid-swing neither shows
+// the swing again nor swings once more on its next frame.
+TEST_F(AnimatorTest, ReactivationRestartsTheDefaultClipWithEveryFlagCleared) {
     ASSERT_TRUE(w.Load(kArm));
     Entity* arm = w.world().Find("Arm");
     auto* anim = arm->GetComponent<Animator>();
@@ -118,7 +120,11 @@ TEST_F(AnimatorTest, ReactivationRestartsTheDefaultClipAndKeepsTheFlags) {
     arm->SetActive(true);
     EXPECT_EQ(anim->CurrentClip(), "Idle");
     EXPECT_EQ(anim->CurrentFrame(), 0);
-    EXPECT_TRUE(anim->GetBool(attack));
+    EXPECT_FALSE(anim->GetBool(attack));
+    w.Step(1, 0.01f);
+    EXPECT_EQ(anim->CurrentClip(), "Idle");
+    // The flag still works in the new life.
+    anim->SetBool(attack, true);
     w.Step(1, 0.01f);
     EXPECT_EQ(anim->CurrentClip(), "Attack");
     EXPECT_EQ(anim->CurrentFrame(), 0);

@@ -137,5 +137,27 @@ TEST(EnemyMeleeTest, FrozenByTheLoseEventItStrikesNoMore) {
     }
 }
 
+// Killed mid-swing and taken from its pool again: it walks in with its club down,
+// and swings (and strikes) only once it has arrived anew.
+TEST(EnemyMeleeTest, ANewLifeFromThePoolWalksInBeforeItSwings) {
+    MeleeBattle b;
+    ASSERT_TRUE(b.loaded);
+    WallHits wall(b.g.world());
+    b.SpawnAtFour();
+    b.g.RunUntil([&] { return b.g.Now() >= 5.5f; }, 10);
+    ASSERT_TRUE(b.Swinging());
+    b.entity->SetActive(false);
+    b.entity->SetActive(true);
+    const std::size_t strikesBefore = wall.hits.size();
+    auto* arm = b.g.Find("M/Arm")->GetComponent<hw::Animator>();
+    b.g.Step();
+    EXPECT_TRUE(b.melee->IsMoving());
+    EXPECT_FALSE(b.Swinging());
+    EXPECT_EQ(arm->CurrentClip(), "Idle");
+    b.g.RunUntil([&] { return !b.melee->IsMoving(); }, 3);
+    EXPECT_TRUE(b.Swinging());
+    EXPECT_EQ(wall.hits.size(), strikesBefore + 1);
+}
+
 }  // namespace
 }  // namespace game
