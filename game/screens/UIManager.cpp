@@ -1,5 +1,6 @@
 #include "game/screens/UIManager.h"
 
+#include <climits>
 #include <cstring>
 
 #include "engine/audio/AudioSource.h"
@@ -248,7 +249,9 @@ void UIManager::GrenadeAttack() {
     grenadeCoolingDown = true;
     StartCoolDown(GrenadeCoolDownImg);
     if (gameController) SetActive(gameController->grenade, true);
-    if (++grenadeUsed == 10) {
+    // The tally comes from the save, which may hold anything: it stops at the top.
+    if (grenadeUsed < INT_MAX) ++grenadeUsed;
+    if (grenadeUsed == 10) {
         prefs.SetInt(Constants::MEDALS_9, 1);
         GetMedal(8);
     }

@@ -2,6 +2,7 @@
 // wall, the win, medals and the missile rain, on the real templates.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -309,6 +310,30 @@ TEST_F(GameControllerTest, AMedalIsWrittenOnceWhenEarned) {
     EXPECT_EQ(gc->EnemiesDead(), 2);
 }
 
+TEST_F(GameControllerTest, TheKillTallyGoesOnFromTheSaveAndStopsAtTheTop) {
+    struct Case {
+        int saved;
+        int after;
+        bool hundred, threeHundred;
+    };
+    const Case cases[] = {
+        {99, 100, true, false},
+        {299, 300, true, true},
+        // A damaged save: one more kill must not run the tally past the largest int.
+        {INT_MAX, INT_MAX, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved);
+        Battle t;
+        t.g.prefs.SetInt("EnemiesDead", c.saved);
+        ASSERT_TRUE(t.Start({}));
+        t.gc->CheckTotalEnemies();
+        EXPECT_EQ(t.gc->EnemiesDead(), c.after);
+        EXPECT_EQ(t.g.prefs.GetInt("Destroy 100 enemies", 0), c.hundred ? 1 : 0);
+        EXPECT_EQ(t.g.prefs.GetInt("Destroy 300 enemies", 0), c.threeHundred ? 1 : 0);
+    }
+}
+
 TEST_F(GameControllerTest, TheMissileRainLaunchesTheGroupOfTheUpgradeAndCountsByStep) {
     struct Case {
         int upgrade;
@@ -317,6 +342,7 @@ TEST_F(GameControllerTest, TheMissileRainLaunchesTheGroupOfTheUpgradeAndCountsBy
         std::vector<int> usedAfterEachRain;
         std::vector<int> damageInEachRain;
         int damageBetweenRains;
+        int saved = 0;  // the tally the store holds
     };
     const Case cases[] = {
         {0, "Rockets/Group3", "Rockets/Group5", {9, 18, 27, 30}, {60, 60, 60, 60}, 60},
@@ -324,11 +350,14 @@ TEST_F(GameControllerTest, TheMissileRainLaunchesTheGroupOfTheUpgradeAndCountsBy
         // The first raise comes before the rockets' first frame, which records
         // it as their own damage; later raises come on top of that.
         {6, "Rockets/Group5", "Rockets/Group3", {25, 30}, {260, 460}, 260},
+        // A damaged tally just below the largest int stops there instead of running over.
+        {0, "Rockets/Group3", "Rockets/Group5", {INT_MAX}, {60}, 60, INT_MAX - 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.upgrade);
         Battle t;
         t.g.prefs.SetInt("MissileUpgrade", c.upgrade);
+        t.g.prefs.SetInt("MissilesUsed", c.saved);
         ASSERT_TRUE(t.Start({}, 1));
         Entity* group = t.g.Find(c.group);
         std::vector<Vec3> places;
@@ -356,8 +385,9 @@ TEST_F(GameControllerTest, TheMissileRainLaunchesTheGroupOfTheUpgradeAndCountsBy
             }
         }
         EXPECT_EQ(t.g.prefs.GetInt("Launch 30 missiles", 0), 1);
+        // No more counting once earned.
         t.gc->SpawnMissileRain();
-        EXPECT_EQ(t.gc->MissilesUsed(), 30);  // no more counting once earned
+        EXPECT_EQ(t.gc->MissilesUsed(), c.usedAfterEachRain.back());
     }
 }
 

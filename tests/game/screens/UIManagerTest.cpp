@@ -3,6 +3,7 @@
 // leaving stores. Buttons are pressed through the pointer, as a player does.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -163,7 +164,8 @@ TEST_F(UIManagerTest, TheTenthGrenadeAwardsItsMedalAndTheEleventhDoesNot) {
         int usedBefore;
         bool medal;
     };
-    for (const Case c : {Case{9, true}, Case{10, false}, Case{3, false}}) {
+    // A damaged tally at the largest int stays there: no overflow to a negative count.
+    for (const Case c : {Case{9, true}, Case{10, false}, Case{3, false}, Case{INT_MAX, false}}) {
         SCOPED_TRACE(c.usedBefore);
         Hud t;
         t.g.prefs.SetInt("GrenadeUpgradeUnlock", 1);
