@@ -63,6 +63,14 @@ int PriceAt(const std::vector<int>& cost, int level) {
     return cost[static_cast<std::size_t>(std::clamp(level, 0, static_cast<int>(cost.size()) - 1))];
 }
 
+// A sale takes its price off the balance exactly or does not happen. Whole coins are exact in a
+// float up to 2^24; a damaged balance of infinity, or one so large that the price would vanish in
+// rounding, buys nothing.
+bool CanPay(float held, int price) {
+    const float cost = static_cast<float>(price);
+    return held >= cost && held - (held - cost) == cost;
+}
+
 void ShowMark(const std::vector<Entity*>& marks, int index) {
     if (index >= 0 && static_cast<std::size_t>(index) < marks.size()) SetActive(marks[index], true);
 }
@@ -356,7 +364,7 @@ void Menu::UpgradeHighlight(Entity* border) {
     } else {
         ShowText(nextPower, kNextPower[line][level]);
         int price = PriceAt(*l.cost, level);
-        SetActive(buyButton, Coins() >= static_cast<float>(price));
+        SetActive(buyButton, CanPay(Coins(), price));
         ShowInt(costTxt, price);
         ShowInt(l.costTxt, price);
     }
@@ -375,7 +383,7 @@ void Menu::Buy() {
     int line = SelectedLine();
     if (line < 0 || !LineOpen(line)) return;
     int price = NextPrice(line);
-    if (price < 0 || Coins() < static_cast<float>(price)) return;
+    if (price < 0 || !CanPay(Coins(), price)) return;
     if (soundTurnOn) Play(buyAS);
     Line l = LineAt(line);
     BuyUpgrade(l.levelKey, *l.cost, std::span<const std::string_view>(kNextPower[line] + 1, 5),
@@ -389,7 +397,7 @@ bool Menu::BuyUpgrade(std::string_view key, const std::vector<int>& iupgradeCost
     const int i = std::max(0, prefs.GetInt(key, 0));
     if (i >= kMaxLevel || static_cast<std::size_t>(i) >= iupgradeCost.size()) return false;
     const float held = prefs.GetFloat(Constants::COIN, 0);
-    if (held < static_cast<float>(iupgradeCost[i])) return false;
+    if (!CanPay(held, iupgradeCost[i])) return false;
 
     const float coins = held - static_cast<float>(iupgradeCost[i]);
     ShowCoins(coins);
@@ -414,7 +422,7 @@ bool Menu::BuyUpgrade(std::string_view key, const std::vector<int>& iupgradeCost
     const int next = iupgradeCost[static_cast<std::size_t>(i + 1)];
     ShowInt(costTxt, next);
     ShowInt(tcostTxt, next);
-    SetActive(buyButton, coins >= static_cast<float>(next));
+    SetActive(buyButton, CanPay(coins, next));
     return true;
 }
 
@@ -429,7 +437,7 @@ void Menu::ResetAllUpgrade() {
     Line l = LineAt(line);
     ShowText(nextPower, kNextPower[line][0]);
     ShowText(costTxt, l.costTxt ? std::string_view(l.costTxt->Text()) : std::string_view());
-    SetActive(buyButton, Coins() >= static_cast<float>(PriceAt(*l.cost, 0)));
+    SetActive(buyButton, CanPay(Coins(), PriceAt(*l.cost, 0)));
 }
 
 void Menu::ResetUpgrade(std::string_view key, const std::vector<int>& upgradeCost,

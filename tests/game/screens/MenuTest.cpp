@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/NumberText.h"
 #include "game/ads/ads.h"
 #include "game/core/Constants.h"
 #include "game/screens/AutoShopper.h"
@@ -322,24 +324,29 @@ TEST_F(MenuTest, ASavedLevelOf20StartsOverBeforeShopAndMedalsAreRead) {
     EXPECT_FALSE(Active("Menu/Shop"));
 }
 
-TEST_F(MenuTest, SavedLevelsOutsideZeroToSixShowAsTheNearestLevel) {
+TEST_F(MenuTest, DamagedLevelsShowAsTheNearestLevelAndDamagedCoinsBuyNothing) {
     struct Case {
         int saved;
         std::string price;
         const char* marks;
         std::string cost;  // after selecting the line
         bool buyable;
+        float coins = 5000;
     };
     const Case cases[] = {
         {-3, Str(kPlayer[0]), "000000", Str(kPlayer[0]), true},
         {9, Str(kPlayer[5]), "000001", "-", false},
         {6, Str(kPlayer[5]), "000001", "-", false},
+        // A balance the price cannot be taken off: infinity, or so large the price rounds away.
+        {0, Str(kPlayer[0]), "000000", Str(kPlayer[0]), false, INFINITY},
+        {0, Str(kPlayer[0]), "000000", Str(kPlayer[0]), false, 1e30f},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("saved level " + std::to_string(c.saved));
+        SCOPED_TRACE("saved level " + std::to_string(c.saved) + ", coins " +
+                     hw::FormatFloat(c.coins));
         hw::test::GameWorld fresh;
         fresh.prefs.SetInt("PlayerUpgrade", c.saved);
-        fresh.prefs.SetFloat("Coin", 5000);
+        fresh.prefs.SetFloat("Coin", c.coins);
         fresh.prefs.SetFloat("Score", 10);
         fresh.prefs.SetInt("GoToShop", 1);
         ASSERT_TRUE(fresh.Load("Menu"));
@@ -363,10 +370,10 @@ TEST_F(MenuTest, SavedLevelsOutsideZeroToSixShowAsTheNearestLevel) {
         Menu::_menu->Buy();
         if (c.buyable) {
             EXPECT_EQ(fresh.prefs.GetInt("PlayerUpgrade", 0), 1);
-            EXPECT_EQ(fresh.prefs.GetFloat("Coin", 0), 5000 - kPlayer[0]);
+            EXPECT_EQ(fresh.prefs.GetFloat("Coin", 0), c.coins - kPlayer[0]);
         } else {
             EXPECT_EQ(fresh.prefs.GetInt("PlayerUpgrade", 0), c.saved);
-            EXPECT_EQ(fresh.prefs.GetFloat("Coin", 0), 5000);
+            EXPECT_EQ(fresh.prefs.GetFloat("Coin", 0), c.coins);
         }
     }
 }
