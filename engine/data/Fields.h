@@ -34,7 +34,9 @@ struct FieldOpts {
     bool nonEmpty = false;  // lists: at least one element
 };
 // A list that must be given and hold at least one element.
-inline FieldOpts NonEmpty() { return {.required = true, .nonEmpty = true}; }
+inline FieldOpts NonEmpty() {
+    return {.required = true, .nonEmpty = true};
+}
 inline FieldOpts Required() {
     return {.required = true};
 }
@@ -89,7 +91,9 @@ class Fields {
     // Keys the class does not declare are errors; `ignore` names keys read elsewhere.
     void Finish(std::initializer_list<const char*> ignore = {});
     // A check across fields, reported at the named field.
-    void Error(const char* name, std::string_view message) { ctx_.Error(path_ + "/" + name, message); }
+    void Error(const char* name, std::string_view message) {
+        ctx_.Error(path_ + "/" + name, message);
+    }
     LoadContext& Context() { return ctx_; }
     Entity* Self() const { return self_; }
 
@@ -101,9 +105,16 @@ class Fields {
     std::vector<const char*> seen_;
 };
 
+// The bound of numbers whose field declares none. The play field is a few dozen
+// units wide and the screen 800 reference pixels; numbers far beyond that only
+// overflow a float or stall the physics and the drawing.
+inline constexpr double kUndeclaredLimit = 100000;
+
 namespace detail {
 inline bool CheckRange(double v, const FieldCtx& fc) {
-    const FieldOpts& o = fc.opts;
+    FieldOpts o = fc.opts;
+    if (std::isinf(o.min)) o.min = -kUndeclaredLimit;
+    if (std::isinf(o.max)) o.max = kUndeclaredLimit;
     bool low = o.minExclusive ? v > o.min : v >= o.min;
     if (low && v <= o.max) return true;
     auto num = [](double d) {
@@ -111,15 +122,9 @@ inline bool CheckRange(double v, const FieldCtx& fc) {
         if (s.size() > 2 && s.ends_with(".0")) s.resize(s.size() - 2);
         return s;
     };
-    std::string want;
-    if (std::isinf(o.max))
-        want = (o.minExclusive ? "above " : "at least ") + num(o.min);
-    else if (std::isinf(o.min))
-        want = "at most " + num(o.max);
-    else
-        want = (o.minExclusive ? "above " + num(o.min) + " and at most "
-                               : "between " + num(o.min) + " and ") +
-               num(o.max);
+    std::string want = (o.minExclusive ? "above " + num(o.min) + " and at most "
+                                       : "between " + num(o.min) + " and ") +
+                       num(o.max);
     fc.Error("expected a value " + want + ", got " + num(v));
     return false;
 }
@@ -173,6 +178,9 @@ struct FieldTraits<Vec2> {
     static void Load(const Json& j, Vec2& v, const FieldCtx& fc) {
         if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
             return fc.Error("expected [x, y], got " + Describe(j));
+        if (!detail::CheckRange(j[0].get<double>(), fc.Sub("0")) ||
+            !detail::CheckRange(j[1].get<double>(), fc.Sub("1")))
+            return;
         v = {j[0].get<float>(), j[1].get<float>()};
     }
 };
@@ -182,6 +190,8 @@ struct FieldTraits<Vec3> {
         bool ok = j.is_array() && (j.size() == 2 || j.size() == 3);
         for (std::size_t i = 0; ok && i < j.size(); ++i) ok = j[i].is_number();
         if (!ok) return fc.Error("expected [x, y] or [x, y, z], got " + Describe(j));
+        for (std::size_t i = 0; i < j.size(); ++i)
+            if (!detail::CheckRange(j[i].get<double>(), fc.Sub(std::to_string(i)))) return;
         v = {j[0].get<float>(), j[1].get<float>(), j.size() == 3 ? j[2].get<float>() : 0.0f};
     }
 };

@@ -1,5 +1,6 @@
 #include "engine/data/LoadContext.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -13,6 +14,52 @@ std::string Describe(const Json& j) {
     std::string s = j.dump();
     if (s.size() > 60) s = s.substr(0, 57) + "...";
     return s;
+}
+
+namespace {
+// The deepest nesting of arrays and objects in a JSON text, counted up to limit + 1.
+int NestingDepth(const std::string& text, int limit) {
+    int depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > limit) break;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+}  // namespace
+
+bool ReadAssetJson(const std::filesystem::path& file, const std::string& display, Json& out,
+                   std::vector<std::string>& errors) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string s = text.str();
+    if (NestingDepth(s, kMaxJsonDepth) > kMaxJsonDepth) {
+        errors.push_back(display + ": invalid JSON: lists and objects nested deeper than " +
+                         std::to_string(kMaxJsonDepth) + " levels");
+        return false;
+    }
+    try {
+        out = Json::parse(s);
+    } catch (const Json::parse_error& e) {
+        errors.push_back(display + ": invalid JSON: " + e.what());
+        return false;
+    }
+    return true;
 }
 
 void LoadContext::Error(std::string_view jsonPath, std::string_view message) {
@@ -64,15 +111,7 @@ const Prefab* LoadContext::LoadTemplate(std::string_view rel, const std::string&
         return nullptr;
     }
     Prefab& p = assets.AddPrefab(std::string(rel));
-    std::ifstream in(*file);
-    std::stringstream text;
-    text << in.rdbuf();
-    try {
-        p.json = Json::parse(text.str());
-    } catch (const Json::parse_error& e) {
-        errors_.push_back(p.display + ": invalid JSON: " + e.what());
-        return &p;
-    }
+    if (!ReadAssetJson(*file, p.display, p.json, errors_)) return &p;
     p.loading = true;
     std::size_t before = errors_.size();
     SceneBuilder::CheckTemplate(world_, p, errors_);

@@ -3,6 +3,7 @@
 // resolved once every entity of the file exists.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -60,5 +61,12 @@ class LoadContext {
 
 // Short text of a JSON value for messages: "three" -> "\"three\"".
 std::string Describe(const Json& j);
+
+// Hand-written data never nests this deep; deeper files are refused before parsing,
+// because copying, printing and building them all recurse once per level.
+inline constexpr int kMaxJsonDepth = 64;
+// Reads and parses an asset file; on failure adds "<display>: invalid JSON: ..." to errors.
+bool ReadAssetJson(const std::filesystem::path& file, const std::string& display, Json& out,
+                   std::vector<std::string>& errors);
 
 }  // namespace hw

@@ -1,8 +1,5 @@
 #include "engine/data/SceneBuilder.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "engine/data/AssetStore.h"
 #include "engine/data/Fields.h"
 #include "engine/data/LoadContext.h"
@@ -19,16 +16,7 @@ bool ReadJson(World& w, std::string_view rel, Json& out, std::vector<std::string
         errors.push_back(w.Assets().Display(rel) + ": file not found");
         return false;
     }
-    std::ifstream in(*file);
-    std::stringstream text;
-    text << in.rdbuf();
-    try {
-        out = Json::parse(text.str());
-    } catch (const Json::parse_error& e) {
-        errors.push_back(w.Assets().Display(rel) + ": invalid JSON: " + e.what());
-        return false;
-    }
-    return true;
+    return ReadAssetJson(*file, w.Assets().Display(rel), out, errors);
 }
 
 void CollectTree(Entity* e, std::vector<Entity*>& out) {
@@ -68,6 +56,12 @@ Entity* SceneBuilder::Build(LoadContext& ctx, const Json& j, Entity* parent,
             return nullptr;
         }
         const Prefab* p = ctx.LoadTemplate(t->get<std::string>(), path + "/template");
+        if (p && p->loading) {
+            // Still being checked: the template contains itself, at any depth, and
+            // every clone of it would build clones without end.
+            ctx.Error(path + "/template", "template " + Describe(*t) + " contains itself");
+            return nullptr;
+        }
         if (!p || !p->valid) return nullptr;
         for (const char* k : {"components", "behaviours", "children"})
             if (j.contains(k)) ctx.Error(path + "/" + k, "not allowed beside \"template\"");

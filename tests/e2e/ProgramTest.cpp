@@ -103,6 +103,8 @@ TEST(ProgramTest, CheckReportsEveryProblemOfBadDataWithFileAndPath) {
              "/wallHP: expected a value between 1 and 100000, got -5",
              "/colour: unknown key",
              "bad_sprite.json: /components/0/sprite",
+             "loop.json: /children/0/children/0/template: template \"templates/loop.json\" "
+             "contains itself",
          })
         EXPECT_NE(r.output.find(expected), std::string::npos) << "missing: " << expected << "\n"
                                                               << r.output;

@@ -100,9 +100,17 @@ TEST_F(LoaderTest, CloneOfAnActiveTemplateIsActivatedDuringTheCloneWithItsOwnRef
 }
 
 struct BadCase {
-    const char* scene;
+    std::string scene;
     const char* expected;
 };
+
+// An entity with `depth` generations of children below it.
+std::string NestedScene(int depth) {
+    std::string s = R"({"entities": [)";
+    for (int i = 0; i < depth; ++i) s += R"({"name": "A", "children": [)";
+    for (int i = 0; i < depth; ++i) s += "]}";
+    return s + "]}";
+}
 
 class LoaderErrors : public LoaderTest, public ::testing::WithParamInterface<BadCase> {};
 
@@ -138,7 +146,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "/entities/0/behaviours/Nobody: unknown behaviour class"},
         BadCase{R"({"entities": [{"name": "A", "children": [{"nam": "B"}]}]})",
                 "/entities/0/children/0/nam: unknown key"},
-        BadCase{R"({"entities": [ {"name": "A"} )", "invalid JSON"}));
+        BadCase{R"({"entities": [ {"name": "A"} )", "invalid JSON"},
+        BadCase{NestedScene(200000), "invalid JSON: lists and objects nested deeper than 64"},
+        BadCase{R"({"entities": [{"name": "A", "position": [0, -1e300]}]})",
+                "/entities/0/position/1: expected a value between -100000 and 100000, got "
+                "-1e+300"}));
 
 TEST_F(LoaderTest, EveryErrorOfAFileIsReported) {
     w.files.Write("scenes/Bad.json", R"({"entities": [{"name": "A", "behaviours": {"Holder": {
