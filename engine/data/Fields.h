@@ -32,7 +32,14 @@ struct FieldOpts {
     bool required = false;
     bool minExclusive = false;
     bool nonEmpty = false;  // lists: at least one element
+    // Templates: a behaviour the root of every clone carries. A spawner given a
+    // template of another kind (worse, of its own) would clone spawners without end.
+    const char* holds = nullptr;
 };
+// A template that must be given and whose root carries the named behaviour.
+inline FieldOpts Holding(const char* behaviour) {
+    return {.required = true, .holds = behaviour};
+}
 // A list that must be given and hold at least one element.
 inline FieldOpts NonEmpty() {
     return {.required = true, .nonEmpty = true};
@@ -310,6 +317,10 @@ struct FieldTraits<Template> {
     static void Load(const Json& j, Template& v, const FieldCtx& fc) {
         if (!j.is_string()) return fc.Error("expected a template path, got " + Describe(j));
         v.prefab = fc.ctx.LoadTemplate(j.get<std::string>(), fc.path);
+        if (fc.opts.holds && v.prefab && (v.prefab->valid || v.prefab->loading) &&
+            !TemplateRootHolds(fc.ctx, *v.prefab, fc.opts.holds))
+            fc.Error("template " + Describe(j) + " has no " + fc.opts.holds +
+                     " behaviour at its root");
     }
 };
 

@@ -62,6 +62,22 @@ bool ReadAssetJson(const std::filesystem::path& file, const std::string& display
     return true;
 }
 
+bool TemplateRootHolds(LoadContext& ctx, const Prefab& p, std::string_view behaviour) {
+    const Prefab* at = &p;
+    // A chain of templates that are instances of each other ends at one that has
+    // its own behaviours; a loop in it has its own error.
+    for (int hop = 0; at && hop < 16; ++hop) {
+        const Json& root = at->json;
+        if (!root.is_object()) return false;
+        if (auto b = root.find("behaviours"); b != root.end() && b->is_object())
+            return b->contains(behaviour);
+        auto t = root.find("template");
+        if (t == root.end() || !t->is_string()) return false;
+        at = ctx.GetWorld().Assets().FindPrefab(t->get<std::string>());
+    }
+    return false;
+}
+
 void LoadContext::Error(std::string_view jsonPath, std::string_view message) {
     std::string line =
         file_ + ": " + std::string(jsonPath.empty() ? "/" : jsonPath) + ": " + std::string(message);

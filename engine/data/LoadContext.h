@@ -62,6 +62,10 @@ class LoadContext {
 // Short text of a JSON value for messages: "three" -> "\"three\"".
 std::string Describe(const Json& j);
 
+// Whether the root entity of a template's clones carries the named behaviour,
+// following a root that is itself an instance of another template.
+bool TemplateRootHolds(LoadContext& ctx, const Prefab& p, std::string_view behaviour);
+
 // Hand-written data never nests this deep; deeper files are refused before parsing,
 // because copying, printing and building them all recurse once per level.
 inline constexpr int kMaxJsonDepth = 64;

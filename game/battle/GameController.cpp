@@ -24,11 +24,11 @@ void GameController::Describe(Fields& f) {
     f("normalOnAir", normalOnAir, Required());
     f("bigOnAir", bigOnAir, Required());
     f("ship", ship, Required());
-    f("humanBulletCollideTemplate", humanBulletCollideTemplate, Required());
-    f("enemyBulletCollideTemplate", enemyBulletCollideTemplate, Required());
-    f("explosionTemplate", explosionTemplate, Required());
+    f("humanBulletCollideTemplate", humanBulletCollideTemplate, Holding("Disappear"));
+    f("enemyBulletCollideTemplate", enemyBulletCollideTemplate, Holding("Disappear"));
+    f("explosionTemplate", explosionTemplate, Holding("Disappear"));
     f("coinFactor", coinFactor, Range(0, 1000));
-    f("coinTemplate", coinTemplate, Required());
+    f("coinTemplate", coinTemplate, Holding("SingleCoin"));
     f("pointPullCoin", pointPullCoin, Required());
     f("wallHP", wallHP, Range(1, 100000));
     f("wallSprite", wallSprite, Required());

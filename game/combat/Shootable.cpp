@@ -4,7 +4,7 @@ namespace game {
 
 void Shootable::Describe(Fields& f) {
     f("bulletType", bulletType);
-    f("bulletTemplate", bulletTemplate, Required());
+    f("bulletTemplate", bulletTemplate, Holding("Bullet"));
     f("spawnBulletPoint", spawnBulletPoint, Required());
     f("bulletNumberPerShoot", bulletNumberPerShoot, Range(0, 16));
     f("bulletAngleOffset", bulletAngleOffset, Range(-90, 90));

@@ -11,7 +11,7 @@ EnemyShip::EnemyShip() : EnemyMovement(static_cast<Behaviour&>(*this), 0.5f) {
 }
 
 void EnemyShip::Describe(Fields& f) {
-    f("miniEnemyTemplate", miniEnemyTemplate, Required());
+    f("miniEnemyTemplate", miniEnemyTemplate, Holding("MiniEnemy"));
     f("gate", gate, Required());
     f("spawnEnemyPoint", spawnEnemyPoint, Required());
     f("waveRate", waveRate, Range(0, 60));

@@ -105,6 +105,8 @@ TEST(ProgramTest, CheckReportsEveryProblemOfBadDataWithFileAndPath) {
              "bad_sprite.json: /components/0/sprite",
              "loop.json: /children/0/children/0/template: template \"templates/loop.json\" "
              "contains itself",
+             "carrier.json: /behaviours/EnemyShip/miniEnemyTemplate: template "
+             "\"templates/carrier.json\" has no MiniEnemy behaviour at its root",
          })
         EXPECT_NE(r.output.find(expected), std::string::npos) << "missing: " << expected << "\n"
                                                               << r.output;
