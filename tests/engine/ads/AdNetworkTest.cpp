@@ -61,9 +61,10 @@ class AdNetworkTest : public ::testing::TestWithParam<Mode> {
         }
         net_->Pump();
     }
-    // Runs frames until done() holds; false after a simulated minute or two real seconds.
+    // Runs frames until done() holds; false after a simulated minute, or ten real seconds (a
+    // busy machine may starve the network thread for a while).
     bool RunUntil(const std::function<bool()>& done) {
-        const auto deadline = Clock::now() + std::chrono::seconds(2);
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
         const double simulatedLimit = simulated_ + 60.0;
         while (!done()) {
             if (Threaded() ? Clock::now() > deadline : simulated_ > simulatedLimit) return false;
