@@ -234,7 +234,6 @@ bool SceneBuilder::LoadScene(World& w, std::string_view name, std::vector<std::s
 
 bool SceneBuilder::CheckAll(World& w, std::vector<std::string>& errors) {
     std::size_t before = errors.size();
-    LoadLayers(w, errors);
     for (const std::string& scene : w.Assets().List("scenes", ".json")) {
         std::string name = scene.substr(7, scene.size() - 7 - 5);
         LoadScene(w, name, errors, true);

@@ -36,7 +36,8 @@ class SceneBuilder {
                                Entity* parent);
     // Builds a template once to check it, then drops it.
     static void CheckTemplate(World& w, Prefab& p, std::vector<std::string>& errors);
-    // --check: every scene and every template of the asset folders.
+    // --check: every scene and every template of the asset folders. The layer names come
+    // first (LoadLayers), so that each problem of physics.json is reported once.
     static bool CheckAll(World& w, std::vector<std::string>& errors);
     // Reads the layer names of assets/physics.json into the world.
     static bool LoadLayers(World& w, std::vector<std::string>& errors);

@@ -113,6 +113,20 @@ TEST(ProgramTest, CheckReportsEveryProblemOfBadDataWithFileAndPath) {
     EXPECT_EQ(r.output.find("Segmentation"), std::string::npos);
 }
 
+// Every scene and template needs the layer names, but a broken physics.json is one problem
+// and is reported as one line.
+TEST(ProgramTest, CheckReportsABrokenPhysicsFileOnce) {
+    TempDir dir;
+    fs::create_directories(dir.path / "scenes");
+    std::ofstream(dir.path / "physics.json") << R"({"layers": 5})";
+    RunResult r = Humanwall("--check --assets " + dir.path.string());
+    EXPECT_EQ(r.status, 2) << r.output;
+    const std::string line = "physics.json: /layers: expected a list of layer names";
+    const std::size_t first = r.output.find(line);
+    ASSERT_NE(first, std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find(line, first + 1), std::string::npos) << r.output;
+}
+
 TEST(ProgramTest, ADamagedSaveIsReportedAndLeftUntouched) {
     TempDir dir;
     fs::path prefs = dir.path / "prefs.sqlite3";
