@@ -36,7 +36,8 @@ struct FieldOpts {
     // template of another kind (worse, of its own) would clone spawners without end.
     const char* holds = nullptr;
 };
-// A template that must be given and whose root carries the named behaviour.
+// A template that must be given and whose root carries the named behaviour, or one of
+// several named "A or B".
 inline FieldOpts Holding(const char* behaviour) {
     return {.required = true, .holds = behaviour};
 }

@@ -69,8 +69,15 @@ bool TemplateRootHolds(LoadContext& ctx, const Prefab& p, std::string_view behav
     for (int hop = 0; at && hop < 16; ++hop) {
         const Json& root = at->json;
         if (!root.is_object()) return false;
-        if (auto b = root.find("behaviours"); b != root.end() && b->is_object())
-            return b->contains(behaviour);
+        if (auto b = root.find("behaviours"); b != root.end() && b->is_object()) {
+            // "A or B": any one of them will do.
+            for (std::string_view rest = behaviour;;) {
+                const std::size_t cut = rest.find(" or ");
+                if (b->contains(rest.substr(0, cut))) return true;
+                if (cut == std::string_view::npos) return false;
+                rest.remove_prefix(cut + 4);
+            }
+        }
         auto t = root.find("template");
         if (t == root.end() || !t->is_string()) return false;
         at = ctx.GetWorld().Assets().FindPrefab(t->get<std::string>());

@@ -62,8 +62,8 @@ class LoadContext {
 // Short text of a JSON value for messages: "three" -> "\"three\"".
 std::string Describe(const Json& j);
 
-// Whether the root entity of a template's clones carries the named behaviour,
-// following a root that is itself an instance of another template.
+// Whether the root entity of a template's clones carries the named behaviour (or one of
+// "A or B"), following a root that is itself an instance of another template.
 bool TemplateRootHolds(LoadContext& ctx, const Prefab& p, std::string_view behaviour);
 
 // Hand-written data never nests this deep; deeper files are refused before parsing,

@@ -17,13 +17,16 @@
 namespace game {
 
 void GameController::Describe(Fields& f) {
-    f("normalOnGround", normalOnGround, Required());
-    f("bigOnGround", bigOnGround, Required());
-    f("meleeOnGround", meleeOnGround, Required());
-    f("boom", boom, Required());
-    f("normalOnAir", normalOnAir, Required());
-    f("bigOnAir", bigOnAir, Required());
-    f("ship", ship, Required());
+    // Any kind of enemy will do in any slot, but it must be one that can die: anything else
+    // would leave a battle that can never be won.
+    const auto enemy = Holding("Enemy or EnemyBoom or EnemyMelee or EnemyShip");
+    f("normalOnGround", normalOnGround, enemy);
+    f("bigOnGround", bigOnGround, enemy);
+    f("meleeOnGround", meleeOnGround, enemy);
+    f("boom", boom, enemy);
+    f("normalOnAir", normalOnAir, enemy);
+    f("bigOnAir", bigOnAir, enemy);
+    f("ship", ship, enemy);
     f("humanBulletCollideTemplate", humanBulletCollideTemplate, Holding("Disappear"));
     f("enemyBulletCollideTemplate", enemyBulletCollideTemplate, Holding("Disappear"));
     f("explosionTemplate", explosionTemplate, Holding("Disappear"));

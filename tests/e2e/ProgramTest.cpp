@@ -99,6 +99,8 @@ TEST(ProgramTest, CheckReportsEveryProblemOfBadDataWithFileAndPath) {
              "integer, got \"two\"",
              "/levels/0/phases/0/enemyAmount: expected an integer, got \"three\"",
              "/normalOnGround: no template file \"templates/missing.json\"",
+             "/bigOnAir: template \"templates/rock.json\" has no Enemy or EnemyBoom or "
+             "EnemyMelee or EnemyShip behaviour at its root",
              "/pointPullCoin: no entity at path \"Nowhere\"",
              "/wallHP: expected a value between 1 and 100000, got -5",
              "/colour: unknown key",
