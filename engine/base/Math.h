@@ -1,6 +1,7 @@
 // Small vector and colour types shared by every engine subsystem and the game.
 #pragma once
 
+#include <climits>
 #include <cmath>
 
 namespace hw {
@@ -27,6 +28,11 @@ struct Vec3 {
 
 inline Vec3 Lerp(Vec3 a, Vec3 b, float t) {
     return a + (b - a) * t;
+}
+// a + b for a step b >= 0 that stops at the largest int instead of overflowing: counts
+// that go on from saved values, which may hold anything.
+inline int AddUpToMax(int a, int b) {
+    return a > INT_MAX - b ? INT_MAX : a + b;
 }
 inline float Clamp01(float t) {
     return t < 0 ? 0 : (t > 1 ? 1 : t);

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <string_view>
 #include <system_error>
@@ -380,53 +381,50 @@ void SqlitePreferenceStore::RunWrite(sqlite3_stmt* statement) {
     sqlite3_clear_bindings(statement);
 }
 
-int SqlitePreferenceStore::GetInt(std::string_view key, int defaultValue) {
-    if (!BindKeyAndType(select_, key, kInt)) {
-        return defaultValue;
+bool SqlitePreferenceStore::ReadRow(std::string_view key, const char* type,
+                                    const std::function<void(sqlite3_stmt*)>& onRow) {
+    if (!BindKeyAndType(select_, key, type)) {
+        return false;
     }
-    int result = defaultValue;
     const int rc = sqlite3_step(select_);
-    if (rc == SQLITE_ROW) {
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
         lastError_.clear();
-        // Anything a hand edit could have left that does not fit an int reads as the default.
-        if (sqlite3_column_type(select_, 0) == SQLITE_INTEGER) {
-            const sqlite3_int64 stored = sqlite3_column_int64(select_, 0);
-            if (stored >= INT_MIN && stored <= INT_MAX) {
-                result = static_cast<int>(stored);
-            }
+        if (rc == SQLITE_ROW) {
+            onRow(select_);
         }
-    } else if (rc == SQLITE_DONE) {
-        lastError_.clear();
     } else {
         RecordError("reading");
     }
     sqlite3_reset(select_);
     sqlite3_clear_bindings(select_);
+    return rc == SQLITE_ROW;
+}
+
+int SqlitePreferenceStore::GetInt(std::string_view key, int defaultValue) {
+    int result = defaultValue;
+    ReadRow(key, kInt, [&](sqlite3_stmt* row) {
+        // Anything a hand edit could have left that does not fit an int reads as the default.
+        if (sqlite3_column_type(row, 0) == SQLITE_INTEGER) {
+            const sqlite3_int64 stored = sqlite3_column_int64(row, 0);
+            if (stored >= INT_MIN && stored <= INT_MAX) {
+                result = static_cast<int>(stored);
+            }
+        }
+    });
     return result;
 }
 
 float SqlitePreferenceStore::GetFloat(std::string_view key, float defaultValue) {
-    if (!BindKeyAndType(select_, key, kFloat)) {
-        return defaultValue;
-    }
     float result = defaultValue;
-    const int rc = sqlite3_step(select_);
-    if (rc == SQLITE_ROW) {
-        lastError_.clear();
-        if (sqlite3_column_type(select_, 0) == SQLITE_FLOAT) {
-            const double stored = sqlite3_column_double(select_, 0);
+    ReadRow(key, kFloat, [&](sqlite3_stmt* row) {
+        if (sqlite3_column_type(row, 0) == SQLITE_FLOAT) {
+            const double stored = sqlite3_column_double(row, 0);
             // Narrowing a double beyond float range is undefined; infinities are fine.
             if (!std::isnan(stored) && (std::isinf(stored) || std::fabs(stored) <= FLT_MAX)) {
                 result = static_cast<float>(stored);
             }
         }
-    } else if (rc == SQLITE_DONE) {
-        lastError_.clear();
-    } else {
-        RecordError("reading");
-    }
-    sqlite3_reset(select_);
-    sqlite3_clear_bindings(select_);
+    });
     return result;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -44,6 +45,10 @@ class SqlitePreferenceStore : public PreferenceStore {
     SqlitePreferenceStore(std::filesystem::path path, sqlite3* db);
     // Binds the key and type parameters (?1, ?2) shared by the select and the upsert.
     bool BindKeyAndType(sqlite3_stmt* statement, std::string_view key, const char* type);
+    // Looks the key up under its type and hands a found row to onRow before the statement is
+    // reset; true when there was one. A failure is remembered and reads as no row.
+    bool ReadRow(std::string_view key, const char* type,
+                 const std::function<void(sqlite3_stmt*)>& onRow);
     // Steps a bound write to completion and resets it, remembering any failure.
     void RunWrite(sqlite3_stmt* statement);
     void RecordError(const char* during);

@@ -1,7 +1,5 @@
 #include "game/battle/GameController.h"
 
-#include <climits>
-
 #include "engine/audio/AudioSource.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/Animation.h"
@@ -292,8 +290,7 @@ void GameController::DecreaseWallHP(int32_t damage) {
 void GameController::CheckTotalEnemies() {
     ++totalEnemiesDead;
     if (!getMedal_1) Award(0, getMedal_1);
-    // The tally comes from the save, which may hold anything: it stops at the top.
-    if (enemiesDead_ < INT_MAX) ++enemiesDead_;
+    enemiesDead_ = hw::AddUpToMax(enemiesDead_, 1);
     if (enemiesDead_ >= 100 && !getMedal_4) Award(3, getMedal_4);
     if (!getMedal_5 && enemiesDead_ >= 300) Award(4, getMedal_5);
     if (!getMedal_6 && enemiesDead_ >= 600) Award(5, getMedal_6);
@@ -329,8 +326,7 @@ void GameController::SpawnMissileRain() {
             if (auto* b = rocket->GetBehaviour<Bullet>()) b->IncreaseDamage();
         rocket->SetActive(true);
         if (!getMedal_10) {
-            // The tally comes from the save, which may hold anything: it stops at the top.
-            missilesUsed_ = missilesUsed_ > INT_MAX - step ? INT_MAX : missilesUsed_ + step;
+            missilesUsed_ = hw::AddUpToMax(missilesUsed_, step);
             if (missilesUsed_ >= 30) Award(9, getMedal_10);
         }
     }

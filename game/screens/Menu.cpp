@@ -539,6 +539,8 @@ void Menu::CloseMedalsBoard() {
 void Menu::WipeSavedGame() {
     hw::PreferenceStore& prefs = GetWorld().Prefs();
     const int sound = prefs.GetInt(Constants::SOUND, 1);
+    // The sound setting survives the wipe even if the program dies halfway through it.
+    hw::PreferenceStore::Group together(prefs);
     prefs.DeleteAll();
     prefs.SetInt(Constants::SOUND, sound);
 }

@@ -1,6 +1,5 @@
 #include "game/screens/UIManager.h"
 
-#include <climits>
 #include <cstring>
 
 #include "engine/audio/AudioSource.h"
@@ -249,8 +248,7 @@ void UIManager::GrenadeAttack() {
     grenadeCoolingDown = true;
     StartCoolDown(GrenadeCoolDownImg);
     if (gameController) SetActive(gameController->grenade, true);
-    // The tally comes from the save, which may hold anything: it stops at the top.
-    if (grenadeUsed < INT_MAX) ++grenadeUsed;
+    grenadeUsed = hw::AddUpToMax(grenadeUsed, 1);
     if (grenadeUsed == 10) {
         prefs.SetInt(Constants::MEDALS_9, 1);
         GetMedal(8);
