@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/prefs/SqlitePreferenceStore.h"
+#include "tests/support/FreshDir.h"
 
 namespace {
 
@@ -39,12 +40,7 @@ RunResult Humanwall(const std::string& args,
 
 struct TempDir {
     fs::path path;
-    TempDir() {
-        static int n = 0;
-        path = fs::temp_directory_path() /
-               ("hw-e2e-" + std::to_string(getpid()) + "-" + std::to_string(n++));
-        fs::create_directories(path);
-    }
+    TempDir() : path(hw::test::FreshTempDir("hw-e2e")) {}
     ~TempDir() { fs::remove_all(path); }
 };
 

@@ -13,6 +13,7 @@
 #include "game/screens/Menu.h"
 #include "game/screens/UIManager.h"
 #include "tests/support/GameWorld.h"
+#include "tests/support/FreshDir.h"
 
 namespace {
 
@@ -31,8 +32,7 @@ struct ScreensTest : ::testing::Test {
 
     void SetUp() override {
         const char* env = std::getenv("HW_SCREENSHOTS");
-        dir = env ? fs::path(env)
-                  : fs::temp_directory_path() / ("hw-screens-" + std::to_string(getpid()));
+        dir = env ? fs::path(env) : hw::test::FreshTempDir("hw-screens");
         fs::create_directories(dir);
         g.world().Set<hw::ads::AdNetwork>(&network);
         overlay = std::make_unique<game::AdOverlay>(network, g.world());

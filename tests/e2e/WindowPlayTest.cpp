@@ -36,6 +36,7 @@
 #if __has_include(<X11/Xlib.h>)
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include "tests/support/FreshDir.h"
 #undef Bool
 #undef Status
 #undef None
@@ -604,8 +605,7 @@ class WindowPlayTest : public ::testing::Test {
         if (!tools.missing.empty())
             GTEST_SKIP() << "playing in a window needs:" << tools.missing
                          << " (scripts/setup.sh installs xvfb and xdotool)";
-        dir_ = fs::temp_directory_path() /
-               ("hw-window-" + std::to_string(getpid()) + "-" + std::to_string(serial_++));
+        dir_ = hw::test::FreshTempDir("hw-window");
         fs::create_directories(dir_);
         prefs_ = dir_ / "prefs.sqlite3";
         save_ = std::make_unique<Save>(prefs_);
@@ -816,7 +816,6 @@ class WindowPlayTest : public ::testing::Test {
         window_ = 0;
     }
 
-    static int serial_;
     fs::path dir_, prefs_, xvfbPath_;
     std::string display_;
     Child xvfb_, game_;
@@ -827,7 +826,6 @@ class WindowPlayTest : public ::testing::Test {
     Layout hud_, menu_;
 };
 
-int WindowPlayTest::serial_ = 0;
 
 // ---------------------------------------------------------------- the battle
 

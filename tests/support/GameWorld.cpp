@@ -12,6 +12,7 @@
 #include "engine/ui/UiRect.h"
 #include "game/Registry.h"
 #include "game/core/EventManager.h"
+#include "tests/support/FreshDir.h"
 
 namespace hw::test {
 
@@ -24,10 +25,7 @@ GameWorld::GameWorld(uint64_t seed, bool draw) {
         game::RegisterGameBehaviours();
         registered = true;
     }
-    static int counter = 0;
-    fixtures_ = fs::temp_directory_path() /
-                ("hw-game-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::create_directories(fixtures_);
+    fixtures_ = FreshTempDir("hw-game");
     std::vector<fs::path> roots{fixtures_, HW_SOURCE_ASSETS, HW_GENERATED_ASSETS};
     assets_ = std::make_unique<AssetStore>(roots);
     world_ = std::make_unique<World>(*assets_);

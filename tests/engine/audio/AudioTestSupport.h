@@ -16,6 +16,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/data/AssetStore.h"
 #include "engine/scene/World.h"
+#include "tests/support/FreshDir.h"
 
 namespace hw::test {
 
@@ -49,10 +50,7 @@ inline std::string Wav(int rate, int frames, int channels = 1, int bits = 16) {
 class TempDir {
   public:
     TempDir() {
-        static int counter = 0;
-        dir_ = std::filesystem::temp_directory_path() /
-               ("hw-audio-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(dir_);
+        dir_ = test::FreshTempDir("hw-audio");
     }
     ~TempDir() {
         std::error_code ec;

@@ -17,6 +17,7 @@
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/World.h"
+#include "tests/support/FreshDir.h"
 
 namespace hw::test {
 
@@ -56,10 +57,7 @@ class RenderWorld {
         // Before anything touches SDL: no display is needed anywhere in these tests.
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         setenv("XDG_RUNTIME_DIR", "/tmp", 0);
-        static int counter = 0;
-        dir_ = std::filesystem::temp_directory_path() /
-               ("hw-render-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(dir_);
+        dir_ = test::FreshTempDir("hw-render");
         RegisterRenderComponents();
         Registry::Global().AddBehaviour<RenderProbe>("RenderProbe");
         Write("sprites/red.svg", SquareSvg("#ff0000"));

@@ -7,16 +7,14 @@
 
 #include "engine/data/AssetStore.h"
 #include "engine/scene/World.h"
+#include "tests/support/FreshDir.h"
 
 namespace hw::test {
 
 class TempAssets {
   public:
     TempAssets() {
-        static int counter = 0;
-        dir_ = std::filesystem::temp_directory_path() /
-               ("hw-core-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(dir_);
+        dir_ = FreshTempDir("hw-core");
     }
     ~TempAssets() { std::filesystem::remove_all(dir_); }
     void Write(const std::string& rel, const std::string& text) {
