@@ -565,13 +565,17 @@ void BM_HeaviestLevel(benchmark::State& state) {
         ap.shop = false;
         game::AutoPlayer player(*s.world, *s.world->Get<hw::Input>(), ap);
         st = {};
+        constexpr int kMostFrames = 60 * 600;
+        // Reserved, so that the bench's own bookkeeping is never counted as the frame's.
+        st.frameMs.reserve(kMostFrames);
         // Until the player leaves the final board for the menu, or ten minutes.
-        for (int f = 0; f < 60 * 600; ++f) {
+        for (int f = 0; f < kMostFrames; ++f) {
             player.Update(false);
             const long a0 = Allocs();
             const auto t0 = std::chrono::steady_clock::now();
             s.world->Frame(kFrame);
             const auto t1 = std::chrono::steady_clock::now();
+            const long a1 = Allocs();
             if (s.world->SceneName() != "GamePlay") break;
             if (game::GameController* gc = game::GameController::Instance()) {
                 won = gc->WallHP() > 0 && !gc->IsSpawningEnemies() &&
@@ -582,8 +586,8 @@ void BM_HeaviestLevel(benchmark::State& state) {
             gameTime = s.world->Clock().Now();
             st.frameMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
             if (f >= 600) {
-                st.allocs += Allocs() - a0;
-                st.allocFrames += Allocs() != a0;
+                st.allocs += a1 - a0;
+                st.allocFrames += a1 != a0;
                 ++st.counted;
             }
         }
