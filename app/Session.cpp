@@ -1,109 +1,83 @@
 #include "app/Session.h"
 
-#include "app/AutoplayTurn.h"
-#include "app/Startup.h"
-
 #include <SDL2/SDL.h>
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
-#include <string_view>
-#include <thread>
 #include <vector>
 
-#include "app/ExitStatus.h"
-#include "app/Save.h"
+#include "app/AutoplayTurn.h"
+#include "app/Startup.h"
 #include "engine/ads/AdNetwork.h"
 #include "engine/data/AssetStore.h"
 #include "engine/data/SceneBuilder.h"
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/MemoryPreferenceStore.h"
-#include "engine/prefs/PrefsPath.h"
-#include "engine/prefs/SqlitePreferenceStore.h"
 #include "engine/render/Renderer.h"
-#include "engine/scene/FrameSystem.h"
 #include "engine/scene/World.h"
 #include "engine/setup/EngineSetup.h"
-#include "engine/time/FrameTimer.h"
 #include "game/Registry.h"
 #include "game/ads/AdOverlay.h"
 #include "game/autoplay/AutoPlayer.h"
 #include "game/core/Constants.h"
-#include "game/replay/ReplayFile.h"
 #include "game/replay/ReplaySession.h"
 #include "game/replay/SavedProgress.h"
 
 namespace app {
 
-namespace fs = std::filesystem;
-
-namespace {
-
-void PrintErrors(const std::vector<std::string>& errors) {
-    for (const auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+std::optional<game::Replay> Host::ReadReplay(const std::string&, std::string* error) {
+    *error = "replays are recorded and played by the desktop program only";
+    return std::nullopt;
 }
 
-// Without a display SDL can only draw into memory; so can a machine with no
-// sound card play only through SDL's dummy driver. Both must be chosen before SDL starts.
-void PrepareSdlEnvironment(const Options& o) {
-    if (o.headless) {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        if (!std::getenv("XDG_RUNTIME_DIR")) setenv("XDG_RUNTIME_DIR", "/tmp", 1);
-        // SDL would turn Ctrl+C into a quit event that a headless run never reads, so a
-        // run without --frames or --battles could not be stopped.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    }
+bool Host::WriteReplay(const std::string&, const game::Replay&, std::size_t*, std::string* error) {
+    *error = "replays are recorded and played by the desktop program only";
+    return false;
+}
+
+Session::Session(const Options& options, Host& host) : options_(options), host_(host) {}
+
+Session::~Session() = default;
+
+std::unique_ptr<Session> Session::Start(const Options& options, Host& host, int* status) {
+    std::unique_ptr<Session> session(new Session(options, host));
+    *status = 0;
+    if (!session->Open(status)) return nullptr;
+    session->StartPlayers();
+    return session;
+}
+
+bool Session::Open(int* status) {
+    const Options& o = options_;
+    // The run ends before its first frame with this exit status.
+    auto end = [&](int code) {
+        *status = code;
+        return false;
+    };
+    auto report = [&](const std::vector<std::string>& lines) {
+        for (const std::string& line : lines) host_.Report(line);
+    };
+    // A finger is read as a finger, and only the mouse as the mouse; SDL reads these hints
+    // when it starts.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
-}
-
-const char* kNoDisplay =
-    "humanwall: no display to open a window on. Watch the game play itself instead: "
-    "./play.sh --headless --autoplay --battles 3 (or humanwall with the same flags)\n";
-
-// A window needs an X11 or Wayland display (or a driver the user chose).
-bool DisplayAvailable() {
-    return std::getenv("SDL_VIDEODRIVER") || std::getenv("DISPLAY") ||
-           std::getenv("WAYLAND_DISPLAY");
-}
-
-// Without a sound card, asking SDL for one only fills the terminal with the sound
-// library's complaints: go silent at once.
-bool SoundDeviceLikely() {
-    std::error_code ec;
-    return std::getenv("SDL_AUDIODRIVER") || fs::exists("/dev/snd", ec) ||
-           std::getenv("PULSE_SERVER");
-}
-
-}  // namespace
-
-int RunSession(const Options& o) {
-    PrepareSdlEnvironment(o);
     hw::RegisterEngineComponents();
     game::RegisterGameBehaviours();
 
-    if (std::string why = CheckOptionPaths(o); !why.empty()) {
-        std::fprintf(stderr, "humanwall: %s\n", why.c_str());
-        return 2;
-    }
     std::string error;
-    std::optional<game::Replay> replay;
     if (!o.replay.empty()) {
-        replay = game::ReadReplayFile(o.replay, HW_VERSION, error);
-        if (!replay) {
-            std::fprintf(stderr, "humanwall: --replay %s: %s\n", o.replay.c_str(), error.c_str());
-            return 2;
+        replay_ = host_.ReadReplay(o.replay, &error);
+        if (!replay_) {
+            host_.Report("humanwall: --replay " + o.replay + ": " + error);
+            return end(2);
         }
     }
-    const uint64_t seed = replay ? replay->seed : o.seed;
-    hw::AssetStore assets(hw::AssetStore::DefaultRoots(o.assetsDir));
-    hw::World world(assets);
+    const uint64_t seed = replay_ ? replay_->seed : o.seed;
+    assets_ = std::make_unique<hw::AssetStore>(hw::AssetStore::DefaultRoots(o.assetsDir));
+    world_ = std::make_unique<hw::World>(*assets_);
+    hw::World& world = *world_;
     world.GetLog().SetKeep(false);
     world.Rng().Seed(seed);
     world.VisualRng().Seed(seed * 31 + 7);
@@ -113,112 +87,71 @@ int RunSession(const Options& o) {
     hw::PhysicsWorld::LoadConfig(world, errors);
     if (o.check) {
         hw::SceneBuilder::CheckAll(
-            world, errors,
-            {game::Constants::SCENES.begin(), game::Constants::SCENES.end()});
+            world, errors, {game::Constants::SCENES.begin(), game::Constants::SCENES.end()});
         CheckMedia(world, errors);
-        PrintErrors(errors);
+        report(errors);
         if (!errors.empty()) {
-            std::fprintf(stderr, "humanwall --check: %zu problem%s found\n", errors.size(),
-                         errors.size() == 1 ? "" : "s");
-            return 2;
+            host_.Report("humanwall --check: " + std::to_string(errors.size()) + " problem" +
+                         (errors.size() == 1 ? "" : "s") + " found");
+            return end(2);
         }
         std::printf("humanwall --check: %zu scenes and %zu templates are fine\n",
-                    assets.List("scenes", ".json").size(),
-                    assets.List("templates", ".json").size());
-        return 0;
+                    assets_->List("scenes", ".json").size(),
+                    assets_->List("templates", ".json").size());
+        return end(0);
     }
     if (!errors.empty()) {
-        PrintErrors(errors);
-        return 2;
+        report(errors);
+        return end(2);
     }
 
     // Nothing is created or written before everything that can refuse the run has been asked.
-    if (int status = CheckBeforeRun(o, world)) return status;
-
-    if (!o.headless && !DisplayAvailable()) {
-        std::fputs(kNoDisplay, stderr);
-        return kExitNoDisplay;
-    }
-    hw::EngineOptions eo;
-    eo.silentAudio = o.headless || o.mute || !SoundDeviceLikely();
-    eo.window = !o.headless;
-    eo.offscreen = o.headless && !o.screenshot.empty();
-    eo.width = o.headless ? hw::Renderer::kReferenceWidth : o.windowWidth;
-    eo.height = o.headless ? hw::Renderer::kReferenceHeight : o.windowHeight;
-    eo.fullscreen = o.fullscreen;
-    if (eo.window) WatchForLostWindow();
+    if (int code = CheckBeforeRun(o, world)) return end(code);
     std::string audioNote;
-    if (!hw::InstallEngine(world, eo, &error, &audioNote)) {
-        if (eo.window) {
-            std::fprintf(
-                stderr,
-                "humanwall: cannot open a window (%s). No display? Watch the game play itself "
-                "instead: "
-                "./play.sh --headless --autoplay --battles 3 (or humanwall with the same flags)\n",
-                error.c_str());
-            return kExitNoDisplay;
-        }
-        std::fprintf(stderr, "humanwall: %s\n", error.c_str());
-        return kExitInternalFailure;
-    }
-    if (eo.window) {
-        const char* driver = SDL_GetCurrentVideoDriver();
-        if (!driver || std::string_view(driver) == "dummy" ||
-            std::string_view(driver) == "offscreen") {
-            std::fputs(kNoDisplay, stderr);
-            return kExitNoDisplay;
-        }
-    }
+    if (int code = host_.StartEngine(world, &audioNote)) return end(code);
+
     // A replay starts from the progress it recorded, in memory: the saved game is not touched.
-    hw::MemoryPreferenceStore replayPrefs;
-    std::unique_ptr<hw::PreferenceStore> prefs;
-    if (replay) {
-        game::RestoreProgress(replayPrefs, replay->saved);
-        world.SetPrefs(&replayPrefs);
+    if (replay_) {
+        replayPrefs_ = std::make_unique<hw::MemoryPreferenceStore>();
+        game::RestoreProgress(*replayPrefs_, replay_->saved);
+        world.SetPrefs(replayPrefs_.get());
     } else {
-        prefs = OpenSave(o, &error);
-        if (!prefs) {
-            std::fprintf(stderr, "humanwall: %s\n", error.c_str());
-            std::fprintf(stderr,
-                         "humanwall: the saved game was left as it is; use --prefs PATH to play "
-                         "with another file\n");
-            return 2;
-        }
-        world.SetPrefs(prefs.get());
+        prefs_ = host_.OpenSave();
+        if (!prefs_) return end(2);
+        world.SetPrefs(prefs_.get());
     }
     if (!audioNote.empty()) world.GetLog().Info(audioNote);
-    hw::Renderer* renderer = world.Get<hw::Renderer>();
-    // Headless runs draw only the frame they save.
-    if (o.headless) world.SetHeadless(true);
 
-    const std::string adsMode = replay ? replay->ads : o.ads;
+    const std::string adsMode = replay_ ? replay_->ads : o.ads;
     const auto fill = hw::ads::AdNetwork::ParseFillMode(adsMode);
     if (!fill) {
-        std::fprintf(stderr, "humanwall: --replay %s: damaged: unknown ad mode \"%s\"\n",
-                     o.replay.c_str(), adsMode.c_str());
-        return 2;
+        host_.Report("humanwall: --replay " + o.replay + ": damaged: unknown ad mode \"" + adsMode +
+                     "\"");
+        return end(2);
     }
     hw::ads::AdNetwork::Config adConfig;
     adConfig.fill = *fill;
-    // Headless runs, and every recorded or replayed one, answer on the game's own frame
-    // clock, so that a seed and the same input give the same run.
-    adConfig.threaded = !o.headless && o.record.empty() && !replay;
+    // Every recorded or replayed run answers on the game's own frame clock, so that the same
+    // input gives the same run.
+    adConfig.threaded = host_.ThreadedAds() && o.record.empty() && !replay_;
     game::InstallAdNetwork(world, adConfig);
-    SaveWatch saveWatch(world.Prefs(), world.Get<game::AdOverlay>());
+    saveWatch_ = std::make_unique<SaveWatch>(world.Prefs(), world.Get<game::AdOverlay>());
 
-    if (o.level && !replay) prefs->SetInt(game::Constants::LEVEL, *o.level);
-    const std::string first = replay ? replay->firstScene : o.level ? "GamePlay" : "Menu";
-    if (!world.LoadSceneNow(first, &errors)) {
-        PrintErrors(errors);
-        return 2;
+    if (o.level && !replay_) world.Prefs().SetInt(game::Constants::LEVEL, *o.level);
+    firstScene_ = replay_ ? replay_->firstScene : o.level ? "GamePlay" : "Menu";
+    if (!world.LoadSceneNow(firstScene_, &errors)) {
+        report(errors);
+        return end(2);
     }
+    return true;
+}
 
+void Session::StartPlayers() {
+    const Options& o = options_;
+    hw::World& world = *world_;
     // Who reports the battles: the autoplay player; in a replay the same player with
     // its hands off the pointer; in a person's recorded session, or its replay, a watcher.
-    std::unique_ptr<game::AutoPlayer> autoplayer;
-    std::unique_ptr<AutoplayTurn> autoplayTurn;
-    int battlesDone = 0;
-    bool battleEnded = false;
+    const game::Replay* replay = replay_ ? &*replay_ : nullptr;
     const bool autoplays = replay ? replay->autoplay : o.autoplay;
     if (autoplays || replay || !o.record.empty()) {
         game::AutoPlayer::Settings s;
@@ -237,126 +170,125 @@ int RunSession(const Options& o) {
             if (s.skill == game::AutoPlayer::Skill::Human) s.seed = o.seed;
         }
         s.watchOnly = !autoplays;
-        autoplayer = std::make_unique<game::AutoPlayer>(world, *world.Get<hw::Input>(), s);
-        autoplayer->OnBattle([&](const game::BattleReport& r) {
-            ++battlesDone;
-            battleEnded = true;
-            saveWatch.Check();
-            std::printf("battle %d level %d %s score %g coins %g wall %d time %.1f%s\n", r.battle,
-                        r.level, r.victory ? "victory" : r.abandoned ? "abandoned" : "defeat",
-                        static_cast<double>(r.score), static_cast<double>(r.coins), r.wall,
-                        static_cast<double>(r.time),
-                        saveWatch.Failing() ? " progress not saved" : "");
+        autoplayer_ = std::make_unique<game::AutoPlayer>(world, *world.Get<hw::Input>(), s);
+        autoplayer_->OnBattle([this](const game::BattleReport& r) {
+            ++battlesDone_;
+            battleEnded_ = true;
+            saveWatch_->Check();
+            std::printf(
+                "battle %d level %d %s score %g coins %g wall %d time %.1f%s\n", r.battle, r.level,
+                r.victory     ? "victory"
+                : r.abandoned ? "abandoned"
+                              : "defeat",
+                static_cast<double>(r.score), static_cast<double>(r.coins), r.wall,
+                static_cast<double>(r.time), saveWatch_->Failing() ? " progress not saved" : "");
             std::fflush(stdout);
         });
-        autoplayTurn = std::make_unique<AutoplayTurn>(world, *autoplayer);
+        autoplayTurn_ = std::make_unique<AutoplayTurn>(world, *autoplayer_);
     }
 
-    std::unique_ptr<game::ReplayRecorder> recorder;
     if (!o.record.empty()) {
         game::Replay header;
         header.version = HW_VERSION;
         header.seed = o.seed;
         header.ads = o.ads;
-        header.firstScene = first;
+        header.firstScene = firstScene_;
         header.saved = game::SnapshotProgress(world.Prefs());
         header.autoplay = o.autoplay;
         header.humanSkill = o.autoplaySkill == "human";
         header.shop = o.autoplayShop != "none";
         header.aimSeed = o.autoplaySkill == "human" ? o.seed : game::AutoPlayer::Settings{}.seed;
-        recorder = std::make_unique<game::ReplayRecorder>(world, std::move(header));
+        recorder_ = std::make_unique<game::ReplayRecorder>(world, std::move(header));
     }
     // After the reporter, so that in each game tick it decides on what the recording's
     // player saw before the recorded presses go back in.
-    std::unique_ptr<game::ReplayPlayer> replayer;
-    if (replay) replayer = std::make_unique<game::ReplayPlayer>(world, *replay);
+    if (replay) replayer_ = std::make_unique<game::ReplayPlayer>(world, *replay);
+}
 
-    // Headless runs step by a fixed frame time, so that a seed gives the same run.
-    const float fixedDt = 1.0f / 60.0f;
-    hw::FrameTimer timer;
-    int64_t frames = 0;
+bool Session::Step(float dt) {
+    if (replayer_ && replayer_->Done()) return false;
+    hw::World& world = *world_;
+    hw::Renderer* renderer = world.Get<hw::Renderer>();
     bool running = true;
-    auto replayDue = std::chrono::steady_clock::now();
-    while (running && !(replayer && replayer->Done())) {
-        SDL_Event ev;
-        while (renderer && !o.headless && SDL_PollEvent(&ev)) {
-            if (ev.type == SDL_QUIT) running = false;
-            if (replayer) {
-                // A replay in a window only shows: the viewer's pointer plays no part.
-                renderer->HandleEvent(ev);
-                continue;
-            }
-            if (recorder && hw::SendsToBackground(ev)) recorder->Background();
-            hw::HandlePlatformEvent(world, ev);
+    SDL_Event ev;
+    while (renderer && !options_.headless && SDL_PollEvent(&ev)) {
+        const HostEvent seen = host_.ReadEvent(ev);
+        if (seen == HostEvent::Quit) running = false;
+        if (replayer_) {
+            // A replay in a window only shows: the viewer's pointer plays no part.
+            renderer->HandleEvent(ev);
+            continue;
         }
-        if (WindowLost()) {
-            std::fputs("humanwall: the window was destroyed from outside; closing as if it was closed\n",
-                       stderr);
-            running = false;
-        }
-        if (!running) break;
-
-        float dt = o.headless ? fixedDt : timer.Tick();
-        if (replayer) {
-            dt = replayer->FrameStarting();
-            // In a window the replay keeps the recorded pace.
-            if (!o.headless) {
-                replayDue += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                    std::chrono::duration<float>(dt));
-                std::this_thread::sleep_until(replayDue);
-            }
-        }
-        if (recorder) recorder->FrameStarting(dt);
-        ++frames;
-        const bool lastFrame = replayer ? frames >= static_cast<int64_t>(replayer->Frames())
-                                        : o.frames && frames >= *o.frames;
-        if (o.headless && renderer && lastFrame) world.SetHeadless(false);
-        battleEnded = false;
-        world.Frame(dt);
-        saveWatch.Check();
-        if (!world.LoadErrors().empty()) {
-            PrintErrors(world.LoadErrors());
-            return 2;
-        }
-        if (recorder) {
-            if (battleEnded) recorder->BattleEnded();
-            recorder->FrameDone();
-        }
-        if (replayer && !replayer->FrameDone(battleEnded, error)) {
-            std::fprintf(stderr, "humanwall: --replay %s: %s\n", o.replay.c_str(), error.c_str());
-            return 1;
-        }
-        if (lastFrame) running = false;
-        if (o.battles && battlesDone >= *o.battles) running = false;
+        if (recorder_ && (seen == HostEvent::Background || hw::SendsToBackground(ev)))
+            recorder_->Background();
+        if (seen == HostEvent::Background) world.GoToBackground();
+        hw::HandlePlatformEvent(world, ev);
     }
+    if (running && !host_.StillShown()) running = false;
+    if (!running) return false;
 
-    if (!o.screenshot.empty()) {
+    if (replayer_) {
+        dt = replayer_->FrameStarting();
+        host_.ReplayFrame(dt);
+    }
+    if (recorder_) recorder_->FrameStarting(dt);
+    ++frames_;
+    const bool lastFrame = replayer_ ? frames_ >= static_cast<int64_t>(replayer_->Frames())
+                                     : options_.frames && frames_ >= *options_.frames;
+    // Headless runs draw only the frame they save.
+    if (options_.headless && renderer && lastFrame) world.SetHeadless(false);
+    battleEnded_ = false;
+    world.Frame(dt);
+    saveWatch_->Check();
+    if (!world.LoadErrors().empty()) {
+        for (const std::string& line : world.LoadErrors()) host_.Report(line);
+        status_ = 2;
+        return false;
+    }
+    if (recorder_) {
+        if (battleEnded_) recorder_->BattleEnded();
+        recorder_->FrameDone();
+    }
+    std::string error;
+    if (replayer_ && !replayer_->FrameDone(battleEnded_, error)) {
+        host_.Report("humanwall: --replay " + options_.replay + ": " + error);
+        status_ = 1;
+        return false;
+    }
+    if (lastFrame) return false;
+    return !(options_.battles && battlesDone_ >= *options_.battles);
+}
+
+int Session::Finish() {
+    if (status_ != 0) return status_;
+    hw::World& world = *world_;
+    std::string error;
+    if (!options_.screenshot.empty()) {
+        hw::Renderer* renderer = world.Get<hw::Renderer>();
         if (!renderer) {
-            std::fprintf(stderr, "humanwall: --screenshot needs a renderer\n");
+            host_.Report("humanwall: --screenshot needs a renderer");
             return 1;
         }
-        if (!renderer->SavePng(o.screenshot, &error)) {
-            std::fprintf(stderr, "humanwall: %s\n", error.c_str());
+        if (!renderer->SavePng(options_.screenshot, &error)) {
+            host_.Report("humanwall: " + error);
             return 1;
         }
     }
-    if (autoplayer) autoplayer->PrintSummary(stdout, world.StateHash());
-    if (recorder) {
-        const std::string bytes = game::EncodeReplay(recorder->Recording());
-        if (!game::WriteReplayFile(o.record, bytes, error)) {
-            std::fprintf(stderr, "humanwall: --record %s: %s\n", o.record.c_str(), error.c_str());
+    if (autoplayer_) autoplayer_->PrintSummary(stdout, world.StateHash());
+    if (recorder_) {
+        std::size_t bytes = 0;
+        if (!host_.WriteReplay(options_.record, recorder_->Recording(), &bytes, &error)) {
+            host_.Report("humanwall: --record " + options_.record + ": " + error);
             return 1;
         }
-        std::fprintf(stderr, "humanwall: recorded %zu frames to %s (%zu bytes)\n",
-                     recorder->Recording().frames.size(), o.record.c_str(), bytes.size());
+        host_.Report("humanwall: recorded " + std::to_string(recorder_->Recording().frames.size()) +
+                     " frames to " + options_.record + " (" + std::to_string(bytes) + " bytes)");
     }
-    if (replayer)
-        std::fprintf(stderr,
-                     "humanwall: replayed %zu frames of %s; the state matched the recording "
-                     "after every one\n",
-                     replayer->Frames(), o.replay.c_str());
+    if (replayer_)
+        host_.Report("humanwall: replayed " + std::to_string(replayer_->Frames()) + " frames of " +
+                     options_.replay + "; the state matched the recording after every one");
     world.UnloadScene();
-    return saveWatch.Finish();
+    return saveWatch_->Finish();
 }
 
 }  // namespace app

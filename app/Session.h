@@ -1,9 +1,122 @@
-// One run of the game: from the first scene to the last frame.
+// One run of the game, from the first scene to the last frame, as every host runs it: Start
+// puts the world, the engine and the game together and opens the first scene; Step makes one
+// frame (the platform's events, then World::Frame); Finish saves and ends the run. The
+// desktop program calls Step in a loop of its own (RunSession); a browser page, whose loop
+// is the browser's, calls it from its animation frame.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
 #include "app/Options.h"
+#include "game/replay/ReplayFile.h"
+
+union SDL_Event;
+
+namespace hw {
+class AssetStore;
+class MemoryPreferenceStore;
+class PreferenceStore;
+class World;
+}  // namespace hw
+namespace game {
+class AutoPlayer;
+class ReplayPlayer;
+class ReplayRecorder;
+}  // namespace game
 
 namespace app {
+
+class AutoplayTurn;
+class SaveWatch;
+
+// What a host makes of one of its platform's events before the engine reads it.
+enum class HostEvent {
+    Pass,        // the engine's alone
+    Background,  // the game goes to the background, as when its window loses the focus
+    Quit,        // the run ends once this frame's events are read
+};
+
+// What each host does its own way; the session asks it at these points.
+class Host {
+  public:
+    virtual ~Host() = default;
+    // A line the player must read.
+    virtual void Report(const std::string& line) = 0;
+    // Gives the world its engine as this platform has it (a window, a canvas, memory, none).
+    // 0, or the exit status that ends the run, the reason reported. audioNote gets the line
+    // that says why the game is silent, if it is.
+    virtual int StartEngine(hw::World& world, std::string* audioNote) = 0;
+    // Whether the ad network may answer from a thread of its own, on the real clock.
+    virtual bool ThreadedAds() const = 0;
+    // The player's saved progress; null, the reason reported, ends the run with status 2.
+    virtual std::unique_ptr<hw::PreferenceStore> OpenSave() = 0;
+    virtual HostEvent ReadEvent(const SDL_Event&) { return HostEvent::Pass; }
+    // After each frame's events: false ends the run, as a quit does.
+    virtual bool StillShown() { return true; }
+    // A replay is about to show a frame of dt recorded seconds.
+    virtual void ReplayFrame(float /*dt*/) {}
+    // Replay files, where this host keeps files: one read (nullopt, with *error, when it
+    // cannot be played), one written (false, with *error); *bytes is the size written.
+    virtual std::optional<game::Replay> ReadReplay(const std::string& path, std::string* error);
+    virtual bool WriteReplay(const std::string& path, const game::Replay& replay,
+                             std::size_t* bytes, std::string* error);
+};
+
+class Session {
+  public:
+    // Runs that must play the same on every run step by this frame time.
+    static constexpr float kFixedFrame = 1.0f / 60.0f;
+
+    // Everything before the first frame. Null when the run is over already (--check, or what
+    // refused it), with *status its exit status (app/ExitStatus.h). The host outlives the
+    // session.
+    static std::unique_ptr<Session> Start(const Options& options, Host& host, int* status);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // One frame of dt seconds (a replay takes its recorded time instead). False when the run
+    // is over: quit, --frames or --battles reached, the replay's end, or a failure.
+    bool Step(float dt);
+    // Saves the --screenshot and the --record file, prints the autoplay summary, unloads the
+    // scene and saves; the exit status. Called once, after the last Step.
+    int Finish();
+
+    hw::World& GetWorld() { return *world_; }
+
+  private:
+    Session(const Options& options, Host& host);
+    // Whether the run goes on to its first frame; else *status is its exit status.
+    bool Open(int* status);
+    // Who reports the battles, who records the session and who replays it.
+    void StartPlayers();
+
+    Options options_;
+    Host& host_;
+    std::optional<game::Replay> replay_;
+    std::unique_ptr<hw::AssetStore> assets_;
+    // The saves outlive the world, whose scene may still write as it goes.
+    std::unique_ptr<hw::MemoryPreferenceStore> replayPrefs_;
+    std::unique_ptr<hw::PreferenceStore> prefs_;
+    std::unique_ptr<hw::World> world_;
+    std::unique_ptr<SaveWatch> saveWatch_;
+    std::string firstScene_;
+    std::unique_ptr<game::AutoPlayer> autoplayer_;
+    std::unique_ptr<AutoplayTurn> autoplayTurn_;
+    std::unique_ptr<game::ReplayRecorder> recorder_;
+    std::unique_ptr<game::ReplayPlayer> replayer_;
+    int battlesDone_ = 0;
+    bool battleEnded_ = false;
+    int64_t frames_ = 0;
+    int status_ = 0;
+};
+
+// The desktop program: a window (or none, headless), the save file and its own frame loop.
 // Returns the exit status (app/ExitStatus.h).
 int RunSession(const Options& options);
+
 }  // namespace app

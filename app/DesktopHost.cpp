@@ -1,0 +1,177 @@
+// The desktop program's host: a window (or none, headless), the save file, and the frame
+// loop of its own.
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "app/ExitStatus.h"
+#include "app/Save.h"
+#include "app/Session.h"
+#include "app/Startup.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/World.h"
+#include "engine/setup/EngineSetup.h"
+#include "engine/time/FrameTimer.h"
+#include "game/replay/ReplayFile.h"
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Without a display SDL can only draw into memory; so can a machine with no
+// sound card play only through SDL's dummy driver. Both must be chosen before SDL starts.
+void PrepareSdlEnvironment(const Options& o) {
+    if (!o.headless) return;
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    if (!std::getenv("XDG_RUNTIME_DIR")) setenv("XDG_RUNTIME_DIR", "/tmp", 1);
+    // SDL would turn Ctrl+C into a quit event that a headless run never reads, so a
+    // run without --frames or --battles could not be stopped.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+}
+
+const char* kNoDisplay =
+    "humanwall: no display to open a window on. Watch the game play itself instead: "
+    "./play.sh --headless --autoplay --battles 3 (or humanwall with the same flags)\n";
+
+// A window needs an X11 or Wayland display (or a driver the user chose).
+bool DisplayAvailable() {
+    return std::getenv("SDL_VIDEODRIVER") || std::getenv("DISPLAY") ||
+           std::getenv("WAYLAND_DISPLAY");
+}
+
+// Without a sound card, asking SDL for one only fills the terminal with the sound
+// library's complaints: go silent at once.
+bool SoundDeviceLikely() {
+    std::error_code ec;
+    return std::getenv("SDL_AUDIODRIVER") || fs::exists("/dev/snd", ec) ||
+           std::getenv("PULSE_SERVER");
+}
+
+class DesktopHost : public Host {
+  public:
+    explicit DesktopHost(const Options& o) : o_(o) {}
+
+    void Report(const std::string& line) override { std::fprintf(stderr, "%s\n", line.c_str()); }
+
+    int StartEngine(hw::World& world, std::string* audioNote) override {
+        if (!o_.headless && !DisplayAvailable()) {
+            std::fputs(kNoDisplay, stderr);
+            return kExitNoDisplay;
+        }
+        hw::EngineOptions eo;
+        eo.silentAudio = o_.headless || o_.mute || !SoundDeviceLikely();
+        eo.window = !o_.headless;
+        eo.offscreen = o_.headless && !o_.screenshot.empty();
+        eo.width = o_.headless ? hw::Renderer::kReferenceWidth : o_.windowWidth;
+        eo.height = o_.headless ? hw::Renderer::kReferenceHeight : o_.windowHeight;
+        eo.fullscreen = o_.fullscreen;
+        if (eo.window) WatchForLostWindow();
+        std::string error;
+        if (!hw::InstallEngine(world, eo, &error, audioNote)) {
+            if (eo.window) {
+                std::fprintf(stderr,
+                             "humanwall: cannot open a window (%s). No display? Watch the game "
+                             "play itself instead: "
+                             "./play.sh --headless --autoplay --battles 3 (or humanwall with the "
+                             "same flags)\n",
+                             error.c_str());
+                return kExitNoDisplay;
+            }
+            std::fprintf(stderr, "humanwall: %s\n", error.c_str());
+            return kExitInternalFailure;
+        }
+        if (eo.window) {
+            const char* driver = SDL_GetCurrentVideoDriver();
+            if (!driver || std::string_view(driver) == "dummy" ||
+                std::string_view(driver) == "offscreen") {
+                std::fputs(kNoDisplay, stderr);
+                return kExitNoDisplay;
+            }
+        }
+        // Headless runs draw only the frame they save.
+        if (o_.headless) world.SetHeadless(true);
+        return 0;
+    }
+
+    // Headless runs answer on the game's own frame clock, so that a seed gives the same run.
+    bool ThreadedAds() const override { return !o_.headless; }
+
+    std::unique_ptr<hw::PreferenceStore> OpenSave() override {
+        std::string error;
+        auto prefs = app::OpenSave(o_, &error);
+        if (!prefs) {
+            std::fprintf(stderr, "humanwall: %s\n", error.c_str());
+            std::fprintf(stderr,
+                         "humanwall: the saved game was left as it is; use --prefs PATH to play "
+                         "with another file\n");
+        }
+        return prefs;
+    }
+
+    HostEvent ReadEvent(const SDL_Event& ev) override {
+        return ev.type == SDL_QUIT ? HostEvent::Quit : HostEvent::Pass;
+    }
+
+    bool StillShown() override {
+        if (!WindowLost()) return true;
+        std::fputs(
+            "humanwall: the window was destroyed from outside; closing as if it was closed\n",
+            stderr);
+        return false;
+    }
+
+    // In a window the replay keeps the recorded pace.
+    void ReplayFrame(float dt) override {
+        if (o_.headless) return;
+        if (!replayDue_) replayDue_ = std::chrono::steady_clock::now();
+        *replayDue_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<float>(dt));
+        std::this_thread::sleep_until(*replayDue_);
+    }
+
+    std::optional<game::Replay> ReadReplay(const std::string& path, std::string* error) override {
+        return game::ReadReplayFile(path, HW_VERSION, *error);
+    }
+
+    bool WriteReplay(const std::string& path, const game::Replay& replay, std::size_t* bytes,
+                     std::string* error) override {
+        const std::string encoded = game::EncodeReplay(replay);
+        *bytes = encoded.size();
+        return game::WriteReplayFile(path, encoded, *error);
+    }
+
+  private:
+    const Options& o_;
+    std::optional<std::chrono::steady_clock::time_point> replayDue_;
+};
+
+}  // namespace
+
+int RunSession(const Options& o) {
+    PrepareSdlEnvironment(o);
+    if (std::string why = CheckOptionPaths(o); !why.empty()) {
+        std::fprintf(stderr, "humanwall: %s\n", why.c_str());
+        return kExitBadInput;
+    }
+    DesktopHost host(o);
+    int status = 0;
+    std::unique_ptr<Session> session = Session::Start(o, host, &status);
+    if (!session) return status;
+    // Headless runs step by a fixed frame time, so that a seed gives the same run.
+    hw::FrameTimer timer;
+    while (session->Step(o.headless ? Session::kFixedFrame : timer.Tick())) {
+    }
+    return session->Finish();
+}
+
+}  // namespace app
