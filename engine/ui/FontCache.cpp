@@ -25,6 +25,7 @@ FontCache::FontCache(std::string regularFile, std::string boldFile)
     : files_{std::move(regularFile), std::move(boldFile)} {}
 
 FontCache::~FontCache() {
+    glyphs_.clear();
     for (Entry& e : fonts_) TTF_CloseFont(e.font);
     if (ttfStarted_) TTF_Quit();
 }
@@ -52,6 +53,16 @@ TTF_Font* FontCache::Get(Log& log, bool bold, int pixelSize, int outline) {
     if (outline > 0) TTF_SetFontOutline(font, outline);
     fonts_.push_back({bold, pixelSize, outline, font});
     return font;
+}
+
+GlyphSet& FontCache::Glyphs(TTF_Font* font, SDL_Color colour) {
+    for (const auto& g : glyphs_) {
+        SDL_Color c = g->Colour();
+        if (g->Font() == font && c.r == colour.r && c.g == colour.g && c.b == colour.b &&
+            c.a == colour.a)
+            return *g;
+    }
+    return *glyphs_.emplace_back(std::make_unique<GlyphSet>(font, colour));
 }
 
 std::vector<std::string> FontCache::Check() {

@@ -4,8 +4,11 @@
 
 #include <SDL2/SDL_ttf.h>
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/ui/GlyphSet.h"
 
 namespace hw {
 
@@ -24,6 +27,8 @@ class FontCache {
 
     // nullptr when the font file cannot be opened; that is logged once per file.
     TTF_Font* Get(Log& log, bool bold, int pixelSize, int outline);
+    // The glyphs of a font Get gave, in one colour (alpha included); kept as long as the font.
+    GlyphSet& Glyphs(TTF_Font* font, SDL_Color colour);
     // Opens each font file and draws a few letters with it: one line for each that cannot
     // be used (a damaged file opens and then draws nothing at all).
     std::vector<std::string> Check();
@@ -40,6 +45,7 @@ class FontCache {
     bool ttfStarted_ = false;
     bool ttfFailed_ = false;
     std::vector<Entry> fonts_;
+    std::vector<std::unique_ptr<GlyphSet>> glyphs_;
 };
 
 }  // namespace hw

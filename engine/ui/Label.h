@@ -1,6 +1,7 @@
-// A text on the canvas. Drawn with SDL_ttf at the real output pixel size so it
-// stays sharp; the rendered texture is kept until the text, its colour or the
-// output scale changes. "\n" starts a new line ("SCORE\n250").
+// A text on the canvas. Drawn at the real output pixel size so it stays sharp; the
+// picture is composed again only when the text, its colour or the output scale
+// changes, into memory and a texture the label keeps. "\n" starts a new line
+// ("SCORE\n250").
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -11,6 +12,7 @@
 #include <utility>
 
 #include "engine/base/Math.h"
+#include "engine/ui/TextPicture.h"
 #include "engine/ui/UiElement.h"
 
 namespace hw {
@@ -21,7 +23,7 @@ struct EnumNames;
 class Label : public UiElement {
   public:
     static constexpr const char* kTypeName = "Label";
-    enum class Align { Left, Center, Right };
+    using Align = TextAlign;
     enum class VAlign { Top, Middle, Bottom };
 
     void Describe(Fields& f) override;
@@ -46,8 +48,11 @@ class Label : public UiElement {
     void Draw(Renderer& r, UiSystem& ui) override;
     void ReleaseRenderResources(UiSystem& ui) override;
     // The texture drawn last, for tests: nullptr before the first draw or without a font.
+    // It is kept at the largest picture so far, and refilled when the text changes.
     SDL_Texture* Texture() const { return texture_; }
-    // How often the text was rendered into a texture.
+    // The picture drawn from the texture's top-left corner.
+    const TextPicture& Picture() const { return picture_; }
+    // How often the text was rendered into the texture.
     uint32_t TextureBuilds() const { return textureBuilds_; }
 
   private:
@@ -73,13 +78,14 @@ class Label : public UiElement {
     Color outlineColor_{0.08f, 0.1f, 0.17f, 1};
     Color shadowColor_{0, 0, 0, 0.5f};
 
+    TextPicture picture_;
     SDL_Texture* texture_ = nullptr;
+    int textureW_ = 0, textureH_ = 0;
+    bool hasPicture_ = false;  // the texture holds the picture
     int textureGeneration_ = -1;
     Built built_;
     bool builtOnce_ = false;
     uint32_t textureBuilds_ = 0;
-    // Where the text itself sits in the texture (the shadow pads it), in pixels.
-    int contentX_ = 0, contentY_ = 0, contentW_ = 0, contentH_ = 0;
 };
 
 template <>

@@ -129,6 +129,63 @@ TEST(UiDraw, ALabelIsRenderedOnceUntilItsTextChanges) {
     EXPECT_EQ(label->TextureBuilds(), 3u);
 }
 
+// The battle's coin and score labels, showing these numbers.
+std::string Hud(const std::string& coins, const std::string& score) {
+    return R"({"name": "HUD", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Coins", "components": [{"type": "UIRect", "size": [200, 60]},
+          {"type": "Label", "text": ")" +
+           coins + R"(", "fontSize": 28, "align": "left", "color": "#ffc93c", "outline": 2}]},
+        {"name": "Score", "components": [{"type": "UIRect", "position": [0, 150],
+           "size": [300, 120]},
+          {"type": "Label", "text": "SCORE\n)" +
+           score + R"(", "fontSize": 24, "outline": 2, "shadow": [2, -2]}]}]})";
+}
+
+long Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    long n = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
+    return n + static_cast<long>(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
+}
+
+TEST(UiDraw, AWarmLabelShowsANewNumberInTheTextureItHas) {
+    Drawn d;
+    ASSERT_TRUE(d.Load(Hud("88888", "888888")));
+    Label* coins = d.w.world.Find("HUD/Coins")->GetComponent<Label>();
+    Label* score = d.w.world.Find("HUD/Score")->GetComponent<Label>();
+    d.Frame();
+    SDL_Texture* coinTexture = coins->Texture();
+    SDL_Texture* scoreTexture = score->Texture();
+    ASSERT_TRUE(coinTexture && scoreTexture);
+    // A texture made again, even at the same address, would not carry these.
+    int coinMark = 0, scoreMark = 0;
+    SDL_SetTextureUserData(coinTexture, &coinMark);
+    SDL_SetTextureUserData(scoreTexture, &scoreMark);
+
+    uint32_t builds = coins->TextureBuilds();
+    for (const char* n : {"1", "250", "12.5", "88888", "7", "40"}) {
+        coins->SetText(n);
+        score->SetText(std::string("SCORE\n") + n);
+        std::vector<uint32_t> warm = d.Frame();
+        EXPECT_EQ(coins->TextureBuilds(), ++builds);
+        EXPECT_EQ(coins->Texture(), coinTexture) << n;
+        EXPECT_EQ(SDL_GetTextureUserData(coins->Texture()), &coinMark) << n;
+        EXPECT_EQ(score->Texture(), scoreTexture) << n;
+        EXPECT_EQ(SDL_GetTextureUserData(score->Texture()), &scoreMark) << n;
+        // Nothing of a longer number shows past the new one.
+        Drawn fresh;
+        ASSERT_TRUE(fresh.Load(Hud(n, n)));
+        EXPECT_EQ(Differing(warm, fresh.Frame()), 0) << n;
+    }
+
+    // A number wider than any before gets a texture of its size.
+    coins->SetText("1234567890");
+    std::vector<uint32_t> wider = d.Frame();
+    EXPECT_NE(SDL_GetTextureUserData(coins->Texture()), &coinMark);
+    Drawn fresh;
+    ASSERT_TRUE(fresh.Load(Hud("1234567890", "40")));
+    EXPECT_EQ(Differing(wider, fresh.Frame()), 0);
+}
+
 TEST(UiDraw, LabelsAreRenderedAtTheOutputPixelSize) {
     Drawn small(800, 480), big(1600, 960);
     ASSERT_TRUE(small.Load(ScoreLabel()));

@@ -1,0 +1,193 @@
+#include "engine/ui/TextPicture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/base/Log.h"
+#include "engine/ui/FontCache.h"
+
+namespace hw {
+namespace {
+
+constexpr const char* kRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+// The label's default outline and shadow colours, as bytes.
+constexpr SDL_Color kEdge{20, 26, 43, 255};
+constexpr SDL_Color kShadow{0, 0, 0, 128};
+constexpr SDL_Color kWhite{255, 255, 255, 255};
+constexpr SDL_Color kGold{255, 201, 60, 255};
+
+// A style as a label at `fontSize` reference pixels with these settings has it at
+// `scale` output pixels per reference pixel.
+TextStyle Style(float scale, float fontSize, float outline, SDL_Color fill, TextAlign align,
+                float shadow = 0) {
+    TextStyle s;
+    s.pixelSize = static_cast<int>(std::lround(fontSize * scale));
+    s.outline = outline > 0 ? std::max(1, static_cast<int>(std::lround(outline * scale))) : 0;
+    s.shadowX = s.shadowY = static_cast<int>(std::lround(shadow * scale));
+    s.fill = fill;
+    s.edge = kEdge;
+    s.shadow = kShadow;
+    s.align = align;
+    return s;
+}
+
+// "" when both pictures have the same size, place and bytes (the transparent border
+// included), else what differs first.
+std::string Difference(const TextPicture& a, const TextPicture& b) {
+    char buf[160];
+    if (a.Width() != b.Width() || a.Height() != b.Height() || a.ContentX() != b.ContentX() ||
+        a.ContentY() != b.ContentY() || a.ContentW() != b.ContentW() ||
+        a.ContentH() != b.ContentH()) {
+        std::snprintf(buf, sizeof buf, "size %dx%d content %d,%d %dx%d against %dx%d %d,%d %dx%d",
+                      a.Width(), a.Height(), a.ContentX(), a.ContentY(), a.ContentW(),
+                      a.ContentH(), b.Width(), b.Height(), b.ContentX(), b.ContentY(),
+                      b.ContentW(), b.ContentH());
+        return buf;
+    }
+    int differing = 0;
+    std::string first;
+    for (int y = 0; y <= a.Height(); ++y)
+        for (int x = 0; x <= a.Width(); ++x) {
+            uint32_t pa = a.Pixels()[y * a.Pitch() + x], pb = b.Pixels()[y * b.Pitch() + x];
+            if (pa == pb) continue;
+            if (differing++ == 0) {
+                std::snprintf(buf, sizeof buf, "at %d,%d %08x against %08x", x, y, pa, pb);
+                first = buf;
+            }
+        }
+    return differing ? std::to_string(differing) + " pixels differ, first " + first : "";
+}
+
+int OpaquePixels(const TextPicture& p) {
+    int n = 0;
+    for (int y = 0; y < p.Height(); ++y)
+        for (int x = 0; x < p.Width(); ++x) n += (p.Pixels()[y * p.Pitch() + x] >> 24) == 255;
+    return n;
+}
+
+struct Fonts {
+    Log log;
+    FontCache cache{kRegular, kBold};
+    Fonts() { log.SetEcho(false); }
+};
+
+struct Case {
+    const char* text;
+    TextStyle style;
+    int glyphLines;  // lines that must come from kept glyphs
+};
+
+void ExpectTheLibrarysPicture(Fonts& fonts, const std::vector<Case>& cases) {
+    TextPicture fromGlyphs, fromLibrary;
+    for (const Case& c : cases) {
+        std::string what = std::string("\"") + c.text + "\" at " +
+                           std::to_string(c.style.pixelSize) + " px, outline " +
+                           std::to_string(c.style.outline) + ", shadow " +
+                           std::to_string(c.style.shadowX) + (c.style.bold ? ", bold" : "");
+        ASSERT_TRUE(fromLibrary.Compose(fonts.cache, fonts.log, c.text, c.style,
+                                        TextPicture::Lines::Library))
+            << what;
+        // One picture serves every case, so what a longer text left must not show.
+        ASSERT_TRUE(fromGlyphs.Compose(fonts.cache, fonts.log, c.text, c.style)) << what;
+        EXPECT_EQ(fromLibrary.GlyphLines(), 0) << what;
+        EXPECT_EQ(fromGlyphs.GlyphLines(), c.glyphLines) << what;
+        EXPECT_EQ(Difference(fromGlyphs, fromLibrary), "") << what;
+        EXPECT_GT(OpaquePixels(fromGlyphs), 0) << what;
+    }
+    EXPECT_TRUE(fonts.log.Entries().empty());
+}
+
+// The battle's labels that change while it is played, with their sizes, colours,
+// outlines and shadows, at the reference size, the default window's and a larger one.
+TEST(TextPicture, TheBattleLabelsFromGlyphsAreTheLibrarysPicturesByteForByte) {
+    Fonts fonts;
+    std::vector<Case> cases;
+    for (float scale : {1.0f, 1.6f, 2.25f}) {
+        TextStyle coins = Style(scale, 28, 2, kGold, TextAlign::Left);
+        TextStyle wall = Style(scale, 28, 2, kWhite, TextAlign::Left);
+        TextStyle score = Style(scale, 24, 2, kWhite, TextAlign::Center);
+        TextStyle result = Style(scale, 26, 1, kWhite, TextAlign::Center);
+        TextStyle stage = Style(scale, 64, 3, kGold, TextAlign::Center, 3);
+        for (const char* n : {"1234567890", "0", "120", "7", "99999", "12.5", "1.234568E+07",
+                              "-250", "4711", "88"})
+            cases.push_back({n, coins, 1});
+        for (const char* n : {"100", "42", "0", "-3", "19"}) cases.push_back({n, wall, 1});
+        for (const char* n : {"SCORE\n0", "SCORE\n1000", "SCORE\n123456", "SCORE\n1.5E+07"})
+            cases.push_back({n, score, 2});
+        cases.push_back({"SCORE\n98765", result, 2});
+        for (const char* n : {"Stage 1", "Stage 2", "Stage 10"}) cases.push_back({n, stage, 1});
+    }
+    ExpectTheLibrarysPicture(fonts, cases);
+}
+
+// Lines of every width and every printable character, aligned three ways: each line
+// is drawn exactly, from glyphs or by the library, and lines of figures from glyphs.
+TEST(TextPicture, EveryPrintableCharacterIsDrawnAsTheLibraryDrawsIt) {
+    Fonts fonts;
+    std::string all;
+    for (char c = 32; c < 127; ++c) all += c;
+    std::vector<Case> cases;
+    std::vector<TextStyle> styles = {Style(1, 16, 0, kWhite, TextAlign::Left),
+                                     Style(1, 22, 1, kGold, TextAlign::Right),
+                                     Style(1.6f, 30, 2, kWhite, TextAlign::Center, 2)};
+    styles[0].bold = false;
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < all.size(); i += 8) texts.push_back(all.substr(i, 8));
+    for (const TextStyle& s : styles) {
+        for (const std::string& t : texts) cases.push_back({t.c_str(), s, -1});
+        cases.push_back({"0123456789\n-.+E\n7", s, 3});
+        cases.push_back({"5\n\n1000000", s, 2});
+    }
+    TextPicture fromGlyphs, fromLibrary;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(fromLibrary.Compose(fonts.cache, fonts.log, c.text, c.style,
+                                        TextPicture::Lines::Library));
+        ASSERT_TRUE(fromGlyphs.Compose(fonts.cache, fonts.log, c.text, c.style));
+        EXPECT_EQ(Difference(fromGlyphs, fromLibrary), "")
+            << '"' << c.text << "\" at " << c.style.pixelSize;
+        if (c.glyphLines >= 0) {
+            EXPECT_EQ(fromGlyphs.GlyphLines(), c.glyphLines) << c.text;
+        }
+    }
+}
+
+// Glyphs that reach left of their pen position (regular T, Y, J, j), a kerned pair
+// (A V), a character outside ASCII: the library draws those lines, and a label
+// mixing them with a number still matches the library's picture.
+TEST(TextPicture, LinesTheGlyphsCannotDrawExactlyAreLeftToTheLibrary) {
+    Fonts fonts;
+    TextStyle regular = Style(1, 16, 0, kWhite, TextAlign::Center);
+    regular.bold = false;
+    TextStyle bold = Style(1, 24, 2, kGold, TextAlign::Left, 2);
+    ASSERT_NE(TTF_GetFontKerningSizeGlyphs32(fonts.cache.Get(fonts.log, true, 24, 0), 'A', 'V'),
+              0);
+    ExpectTheLibrarysPicture(fonts, {{"Toy", regular, 0},
+                                     {"jump 12", regular, 0},
+                                     {"AVA", bold, 0},
+                                     {"caf\xc3\xa9", bold, 0},
+                                     {"Tj\n250", regular, 1},
+                                     {"AV\n3\nx\xc3\xa9y", bold, 1}});
+}
+
+TEST(TextPicture, NothingToDrawOrNoFontGivesAnEmptyPicture) {
+    Fonts fonts;
+    TextPicture p;
+    ASSERT_TRUE(p.Compose(fonts.cache, fonts.log, "250", Style(1, 24, 2, kWhite, TextAlign::Left)));
+    EXPECT_FALSE(p.Compose(fonts.cache, fonts.log, "\n", Style(1, 24, 2, kWhite, TextAlign::Left)));
+    EXPECT_EQ(p.Width(), 0);
+
+    Log log;
+    log.SetEcho(false);
+    FontCache missing("/nonexistent/regular.ttf", "/nonexistent/bold.ttf");
+    EXPECT_FALSE(p.Compose(missing, log, "250", Style(1, 24, 0, kWhite, TextAlign::Left)));
+    EXPECT_EQ(p.Height(), 0);
+}
+
+}  // namespace
+}  // namespace hw
