@@ -42,6 +42,12 @@ bool GlyphSet::Kerned(unsigned char a, unsigned char b) {
 }
 
 bool GlyphSet::Measure(std::string_view line, Size* size) {
+    // A number gains figures one by one as it changes: all ten come with the first
+    // line, so a score reaching its first 9 mid-battle finds the glyph made.
+    if (!figuresMade_) {
+        figuresMade_ = true;
+        for (unsigned char c = '0'; c <= '9'; ++c) Get(c);
+    }
     int x = 0, right = 0, h = 0;
     unsigned char previous = 0;
     for (char ch : line) {

@@ -54,6 +54,7 @@ class GlyphSet {
     std::array<Glyph, kCount> glyphs_{};
     // Per pair of characters: 0 not asked yet, 1 not kerned, 2 kerned. Made on first use.
     std::vector<uint8_t> kerning_;
+    bool figuresMade_ = false;
 };
 
 }  // namespace hw

@@ -127,14 +127,18 @@ bool Label::Build(Renderer& r, const Built& key) {
     style.shadow = {Byte(shadowColor_.r), Byte(shadowColor_.g), Byte(shadowColor_.b),
                     Byte(shadowColor_.a)};
     style.align = key.align;
-    if (!picture_.Compose(FontCache::Of(world), world.GetLog(), text_, style)) return false;
+    // Looked up once: finding it in the asset store builds a key on the heap.
+    if (!fonts_) fonts_ = &FontCache::Of(world);
+    if (!picture_.Compose(*fonts_, world.GetLog(), text_, style)) return false;
 
     // The picture and the transparent column and row past it. The texture only grows,
-    // so a number that changes every hit refills the one it has.
+    // so a number that changes every hit refills the one it has; it grows by whole
+    // steps, so a count gaining a figure mostly still fits.
     const int w = picture_.Width() + 1, h = picture_.Height() + 1;
     if (!texture_ || w > textureW_ || h > textureH_) {
         if (texture_) SDL_DestroyTexture(texture_);
-        textureW_ = std::max(w, textureW_);
+        constexpr int kStep = 64;
+        textureW_ = std::max((w + kStep - 1) / kStep * kStep, textureW_);
         textureH_ = std::max(h, textureH_);
         texture_ = SDL_CreateTexture(r.Sdl(), SDL_PIXELFORMAT_ARGB8888,
                                      SDL_TEXTUREACCESS_STREAMING, textureW_, textureH_);

@@ -19,6 +19,7 @@ namespace hw {
 
 template <class E>
 struct EnumNames;
+class FontCache;
 
 class Label : public UiElement {
   public:
@@ -78,6 +79,7 @@ class Label : public UiElement {
     Color outlineColor_{0.08f, 0.1f, 0.17f, 1};
     Color shadowColor_{0, 0, 0, 0.5f};
 
+    FontCache* fonts_ = nullptr;  // the world's, which outlives its labels
     TextPicture picture_;
     SDL_Texture* texture_ = nullptr;
     int textureW_ = 0, textureH_ = 0;

@@ -57,6 +57,16 @@ SDL_Surface* AsArgb(SDL_Surface* s) {
     return c;
 }
 
+// Room for w x h pixels. Grown in whole steps of width, so a count gaining a figure
+// mostly still fits.
+void Fit(std::vector<uint32_t>& v, int w, int h) {
+    constexpr int kStep = 64;
+    const auto need = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    if (v.size() < need)
+        v.resize(static_cast<std::size_t>((w + kStep - 1) / kStep * kStep) *
+                 static_cast<std::size_t>(h));
+}
+
 }  // namespace
 
 void TextPicture::Clear() {
@@ -134,9 +144,8 @@ bool TextPicture::Compose(FontCache& fonts, Log& log, std::string_view text,
     contentY_ = sy < 0 ? -sy : 0;
     w_ = contentW_ + std::abs(sx);
     h_ = contentH_ + std::abs(sy);
-    const std::size_t area = static_cast<std::size_t>(w_ + 1) * static_cast<std::size_t>(h_ + 1);
-    if (canvas_.size() < area) canvas_.resize(area);
-    std::fill_n(canvas_.begin(), area, 0u);
+    Fit(canvas_, w_ + 1, h_ + 1);
+    std::fill_n(canvas_.begin(), (w_ + 1) * (h_ + 1), 0u);
 
     auto lay = [&](GlyphSet* glyphs, const Line& l, SDL_Surface* surface, int x, int y) {
         if (!l.glyphs) {
@@ -145,8 +154,7 @@ bool TextPicture::Compose(FontCache& fonts, Log& log, std::string_view text,
         }
         GlyphSet::Size size;
         glyphs->Measure(l.text, &size);
-        const std::size_t need = static_cast<std::size_t>(size.w) * static_cast<std::size_t>(size.h);
-        if (scratch_.size() < need) scratch_.resize(need);
+        Fit(scratch_, size.w, size.h);
         glyphs->Draw(l.text, size, scratch_.data(), size.w);
         BlendOver(canvas_.data(), Pitch(), w_, h_, {scratch_.data(), size.w, size.w, size.h}, x, y);
     };
