@@ -21,6 +21,7 @@ class Animation : public Behaviour {
     // True from Play until the last frame has been shown for its time.
     bool IsPlaying() const { return player_.Playing(); }
     const AnimationClip& Clip() const { return clip_; }
+    SpriteRenderer* Target() const { return target_; }
     int CurrentFrame() const { return player_.Frame(); }
 
     void Describe(Fields& f) override;

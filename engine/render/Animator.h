@@ -42,6 +42,7 @@ class Animator : public Behaviour {
     const std::string& CurrentClip() const;
     int CurrentFrame() const { return player_.Frame(); }
     SpriteRenderer* Target() const { return target_; }
+    const std::vector<AnimationClip>& Clips() const { return clips_; }
 
     void Describe(Fields& f) override;
     // Every activation starts afresh: the default clip at frame 0 and every flag

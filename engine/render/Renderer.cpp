@@ -3,9 +3,12 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "engine/data/AssetStore.h"
+#include "engine/render/Animation.h"
+#include "engine/render/Animator.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
@@ -38,11 +41,55 @@ Uint8 Channel(float v) {
     return static_cast<Uint8>(v * 255.0f + 0.5f);
 }
 
+bool Untinted(Color c) {
+    return c.r >= 1 && c.g >= 1 && c.b >= 1 && c.a >= 1;
+}
+
+// Where a sprite renderer's quad lands in output pixels, as drawn and as made ready.
+struct Footprint {
+    float w, h;   // the exact size
+    int rw, rh;   // the raster's size
+    int wholeW;   // the width of the raster a cropped sprite is cut from
+    int flip;     // SDL's flip bits
+    int angle;    // whole degrees, clockwise on screen
+    bool whole;   // copied one to one
+};
+
+// False when there is nothing to see (or the size is not a number).
+bool Measure(const SpriteRenderer& r, const SpriteRenderer::Quad& q, float pixelsPerUnit,
+             Footprint& f) {
+    f.w = q.w * pixelsPerUnit;
+    f.h = q.h * pixelsPerUnit;
+    if (!(f.w >= 0.05f) || !(f.h >= 0.05f)) return false;
+    f.rw = RasterSize(f.w);
+    f.rh = RasterSize(f.h);
+    // Whole pixels when the raster is within half a pixel of the exact quad: a
+    // one-to-one copy (and, turned, no scaling before the turn).
+    f.whole = std::fabs(f.w - float(f.rw)) < 1 && std::fabs(f.h - float(f.rh)) < 1;
+    f.flip = (q.mirrorX ? SDL_FLIP_HORIZONTAL : 0) | (q.mirrorY ? SDL_FLIP_VERTICAL : 0);
+    // A cropped sprite copied straight and one to one takes its part of the raster
+    // of its whole width; turned or mirrored, it is squeezed as any other.
+    f.wholeW = f.rw;
+    if (r.CropsX() && f.whole && q.rotation == 0 && f.flip == 0) {
+        const float share = r.GetEntity().GetTransform().LocalScale().x;
+        if (share > 0 && share < 1) f.wholeW = std::max(f.rw, RasterSize(f.w / share));
+    }
+    // To the whole degree (a step of one degree does not show), clockwise on screen.
+    f.angle = ((static_cast<int>(std::lround(-q.rotation)) % 360) + 360) % 360;
+    return true;
+}
+
+// A prepared copy of more than this would not be a sprite but a mistake in a
+// scene; what is left over is made when first drawn, as without preparing.
+constexpr std::size_t kMaxPreparedBytes = std::size_t(256) << 20;
+
 }  // namespace
 
 Renderer::Renderer(World& world) : FrameSystem(FramePhase::Render), world_(world) {
     overlays_.reserve(8);
     overlayAdds_.reserve(4);
+    prepared_.reserve(1024);
+    shows_.reserve(256);
 }
 
 Renderer::~Renderer() {
@@ -177,10 +224,16 @@ void Renderer::SetTextureCacheLimits(std::size_t count, std::size_t bytes) {
     rasters_.SetLimits(count, bytes, frame_);
 }
 
+void Renderer::SetTurnedCacheLimits(std::size_t count, std::size_t bytes) {
+    turned_.SetLimits(count, bytes, frame_);
+}
+
 void Renderer::ClearTextures() {
     // Turned copies first: they were drawn from the rasters.
     turned_.Clear();
     rasters_.Clear();
+    prepared_.clear();
+    prepareDue_ = true;
 }
 
 SDL_Color Renderer::ToSdlColor(Color c) {
@@ -268,9 +321,12 @@ SDL_Texture* Renderer::SpriteTexture(const Sprite& s, int pixelW, int pixelH) {
 // pixels serves tinted copies. The raster sits centred in the box, with an even
 // margin, so that its centre falls on the box's centre.
 const TextureCache::Entry* Renderer::TurnedTexture(const Sprite& s, int w, int h, int angle,
-                                                   int flip) {
+                                                   int flip, bool pinned) {
     const TextureCache::Key key{s.Serial(), w, h, angle, flip};
-    if (const TextureCache::Entry* e = turned_.Find(key, frame_)) return e;
+    if (const TextureCache::Entry* e = turned_.Find(key, frame_)) {
+        if (pinned) turned_.Pin(key);
+        return e;
+    }
     SDL_Texture* raster = SpriteTexture(s, w, h);
     if (!raster) return nullptr;
     const double rad = angle * 3.14159265358979323846 / 180;
@@ -314,7 +370,126 @@ const TextureCache::Entry* Renderer::TurnedTexture(const Sprite& s, int w, int h
         SDL_FreeSurface(pixels);
         pixels = nullptr;
     }
-    return &turned_.Add(key, turned, pixels, tw, th, frame_);
+    ++turnedCount_;
+    return &turned_.Add(key, turned, pixels, tw, th, frame_, pinned);
+}
+
+void Renderer::CopyOnce(SDL_Texture* t, Color tint) {
+    if (!software_ || !t) return;
+    int w = 0, h = 0;
+    SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
+    // Drawn where the frame's clear paints over it.
+    const SDL_Rect at{picture_.x, picture_.y, w, h};
+    SDL_SetTextureColorMod(t, Channel(tint.r), Channel(tint.g), Channel(tint.b));
+    SDL_SetTextureAlphaMod(t, Channel(tint.a));
+    SDL_RenderCopy(sdl_, t, nullptr, &at);
+    SDL_SetTextureColorMod(t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t, 255);
+}
+
+SDL_Texture* Renderer::PrepareTexture(const Sprite& s, int pixelW, int pixelH, Color tint) {
+    SDL_Texture* t = SpriteTexture(s, pixelW, pixelH);
+    if (!t) return nullptr;
+    // SDL sets a blit up again only when the tint starts or stops changing colour or alpha.
+    const int tints = (tint.r < 1 || tint.g < 1 || tint.b < 1 ? 1 : 0) | (tint.a < 1 ? 2 : 0);
+    if (!prepared_.insert({s.Serial(), pixelW, pixelH, -1, tints}).second) return t;
+    CopyOnce(t, tint);
+    return t;
+}
+
+void Renderer::PrepareTurned(const Sprite& s, int w, int h, int angle, int flip, Color tint) {
+    if (angle == 0 && flip == 0) return;
+    if (turned_.PinnedBytes() >= kMaxPreparedBytes) {
+        if (!preparedTooMuch_)
+            world_.GetLog().Warning("too many turned sprites to make ready; \"" + s.Path() +
+                                    "\" and others are turned when first drawn");
+        preparedTooMuch_ = true;
+        return;
+    }
+    const TextureCache::Entry* e = TurnedTexture(s, w, h, angle, flip, true);
+    if (!e || !e->texture) return;
+    SDL_Surface* target = surface_ ? surface_ : SDL_GetWindowSurface(window_);
+    if (e->surface && target && Untinted(tint)) {
+        // The first blit onto the target is when SDL run-length encodes the copy.
+        SDL_SetClipRect(target, &picture_);
+        SDL_Rect at{picture_.x, picture_.y, e->w, e->h};
+        SDL_BlitSurface(e->surface, nullptr, target, &at);
+    } else {
+        CopyOnce(e->texture, tint);
+    }
+}
+
+void Renderer::PrepareSprite(const SpriteRenderer& r, const Sprite& s, float pixelsPerUnit) {
+    Footprint fp;
+    if (!Measure(r, r.WorldQuad(), pixelsPerUnit, fp)) return;
+    const bool everyAngle = software_ && fp.whole && r.Turns();
+    if (!prepared_.insert({s.Serial(), fp.wholeW, fp.rh, fp.flip, everyAngle ? -1 : fp.angle})
+             .second)
+        return;
+    Color c = r.GetColor();
+    if (c.a <= 0) c.a = 1;  // it fades in
+    SDL_Texture* raster = PrepareTexture(s, fp.wholeW, fp.rh, c);
+    if (!raster || !software_ || !fp.whole) return;
+    if (everyAngle) {
+        for (int angle = 0; angle < 360; ++angle) PrepareTurned(s, fp.rw, fp.rh, angle, fp.flip, c);
+    } else if (fp.angle != 0 || fp.flip != 0) {
+        PrepareTurned(s, fp.rw, fp.rh, fp.angle, fp.flip, c);
+    } else {
+        return;
+    }
+    // Turning copied the raster into other targets; it is drawn straight too.
+    CopyOnce(raster, c);
+}
+
+void Renderer::Prepare(World& world) {
+    prepareDue_ = false;
+    const auto start = std::chrono::steady_clock::now();
+    const uint64_t rasters = rasterCount_, turned = turnedCount_;
+    SDL_RenderSetClipRect(sdl_, nullptr);
+
+    // The sprites animations put on each renderer.
+    shows_.clear();
+    const auto& entities = world.Entities();
+    for (const auto& e : entities) {
+        if (e->IsRemoved()) continue;
+        for (const Behaviour* b : e->Behaviours()) {
+            auto add = [&](const SpriteRenderer* target, const AnimationClip& clip) {
+                if (!target) return;
+                for (const Sprite* s : clip.frames)
+                    if (s) shows_.emplace_back(target, s);
+            };
+            if (auto* a = dynamic_cast<const Animator*>(b)) {
+                for (const AnimationClip& clip : a->Clips()) add(a->Target(), clip);
+            } else if (auto* one = dynamic_cast<const Animation*>(b)) {
+                add(one->Target(), one->Clip());
+            }
+        }
+    }
+    std::sort(shows_.begin(), shows_.end());
+
+    if (const Camera* camera = world.Get<Camera>()) {
+        const float pixelsPerUnit = scale_ * kReferenceHeight / camera->ViewRect().h;
+        for (const auto& e : entities) {
+            if (e->IsRemoved()) continue;
+            for (const auto& c : e->Components()) {
+                const auto* r = dynamic_cast<const SpriteRenderer*>(c.get());
+                if (!r) continue;
+                if (const Sprite* s = r->GetSprite()) PrepareSprite(*r, *s, pixelsPerUnit);
+                auto it = std::lower_bound(shows_.begin(), shows_.end(),
+                                           std::pair<const SpriteRenderer*, const Sprite*>{r, nullptr});
+                for (; it != shows_.end() && it->first == r; ++it)
+                    PrepareSprite(*r, *it->second, pixelsPerUnit);
+            }
+        }
+    }
+    for (OverlayDrawer* d : overlays_)
+        if (d) d->PrepareOverlay(*this);
+
+    preparation_.rasters = rasterCount_ - rasters;
+    preparation_.turned = turnedCount_ - turned;
+    preparation_.ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    preparation_.keptBytes = turned_.PinnedBytes();
 }
 
 void Renderer::AddOverlay(OverlayDrawer* d) {
@@ -362,22 +537,13 @@ void Renderer::DrawSprite(SpriteRenderer& r, const Rect& view, float pixelsPerUn
     const Color c = r.GetColor();
     if (!sprite || c.a <= 0) return;
     const SpriteRenderer::Quad q = r.WorldQuad();
-    const float w = q.w * pixelsPerUnit, h = q.h * pixelsPerUnit;
-    if (!(w >= 0.05f) || !(h >= 0.05f)) return;  // nothing to see, or not a number
+    Footprint fp;
+    if (!Measure(r, q, pixelsPerUnit, fp)) return;
     if (!r.WorldBounds().Overlaps(view)) return;
 
-    const int rw = RasterSize(w), rh = RasterSize(h);
-    // Whole pixels when the raster is within half a pixel of the exact quad: a
-    // one-to-one copy (and, turned, no scaling before the turn).
-    const bool whole = std::fabs(w - float(rw)) < 1 && std::fabs(h - float(rh)) < 1;
-    const int flip = (q.mirrorX ? SDL_FLIP_HORIZONTAL : 0) | (q.mirrorY ? SDL_FLIP_VERTICAL : 0);
-    // A cropped sprite copied straight and one to one takes its part of the raster
-    // of its whole width; turned or mirrored, it is squeezed as any other.
-    int wholeW = rw;
-    if (r.CropsX() && whole && q.rotation == 0 && flip == 0) {
-        const float share = r.GetEntity().GetTransform().LocalScale().x;
-        if (share > 0 && share < 1) wholeW = std::max(rw, RasterSize(w / share));
-    }
+    const int rw = fp.rw, rh = fp.rh, wholeW = fp.wholeW, flip = fp.flip, angle = fp.angle;
+    const bool whole = fp.whole;
+    const float w = fp.w, h = fp.h;
     SDL_Texture* texture = SpriteTexture(*sprite, wholeW, rh);
     if (!texture) return;
     const SDL_Rect part{static_cast<int>(std::lround(q.pivot.x * float(wholeW - rw))), 0, rw, rh};
@@ -392,8 +558,6 @@ void Renderer::DrawSprite(SpriteRenderer& r, const Rect& view, float pixelsPerUn
         dst.x = std::round(dst.x);
         dst.y = std::round(dst.y);
     }
-    // To the whole degree (a step of one degree does not show), clockwise on screen.
-    const int angle = ((static_cast<int>(std::lround(-q.rotation)) % 360) + 360) % 360;
     if (software_ && whole && (turned || flip != 0) && (angle != 0 || flip != 0)) {
         const TextureCache::Entry* e = TurnedTexture(*sprite, rw, rh, angle, flip);
         if (!e || !e->texture) return;
@@ -405,7 +569,7 @@ void Renderer::DrawSprite(SpriteRenderer& r, const Rect& view, float pixelsPerUn
         const SDL_Rect box{static_cast<int>(std::lround(cx - e->w / 2.0)),
                            static_cast<int>(std::lround(cy - e->h / 2.0)), e->w, e->h};
         SDL_Surface* target = surface_ ? surface_ : SDL_GetWindowSurface(window_);
-        if (e->surface && target && c.r >= 1 && c.g >= 1 && c.b >= 1 && c.a >= 1) {
+        if (e->surface && target && Untinted(c)) {
             // Untinted: blitted straight onto the target, after what SDL has queued.
             SDL_RenderFlush(sdl_);
             SDL_SetClipRect(target, &picture_);
@@ -435,6 +599,15 @@ void Renderer::DrawSprite(SpriteRenderer& r, const Rect& view, float pixelsPerUn
 void Renderer::Draw(World& world) {
     ++frame_;
     UpdateLayout();
+    // A scene's frames count from 1 again after it loads: what was made ready for
+    // the last scene goes back under the caches' limits, and this one is made ready.
+    if (world.SceneFrames() < lastSceneFrames_) {
+        turned_.UnpinAll();
+        prepared_.clear();
+        prepareDue_ = true;
+    }
+    lastSceneFrames_ = world.SceneFrames();
+    if (prepareDue_) Prepare(world);
     SDL_RenderSetClipRect(sdl_, nullptr);
     SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
     SDL_RenderClear(sdl_);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Math.h"
@@ -29,6 +31,9 @@ class OverlayDrawer {
     virtual void DrawOverlay(Renderer& r) = 0;
     // The renderer drawing this overlay is being destroyed.
     virtual void RendererGoing(Renderer&) {}
+    // The renderer makes the scene ready (see Renderer::Prepare): the overlay makes
+    // ready what it may draw, shown now or not, with PrepareTexture.
+    virtual void PrepareOverlay(Renderer&) {}
 };
 
 class Renderer : public FrameSystem {
@@ -71,10 +76,37 @@ class Renderer : public FrameSystem {
     // dropping the least recently used; textures used in the current frame stay.
     void SetTextureCacheLimits(std::size_t count, std::size_t bytes);
     std::size_t CachedTextureCount() const { return rasters_.Size(); }
-    // Turned or mirrored copies of rasters kept by the software renderer.
+    // Turned or mirrored copies of rasters kept by the software renderer; the limits
+    // leave out those made ready for the scene (Prepare).
     std::size_t CachedTurnedCount() const { return turned_.Size(); }
+    void SetTurnedCacheLimits(std::size_t count, std::size_t bytes);
     // Rasterisations done since the renderer was made (tests and benchmarks).
     uint64_t RasterCount() const { return rasterCount_; }
+
+    // --- Making a scene ready. A picture's first showing costs a raster, on the
+    // software renderer a turned copy per angle and SDL's first blit of each, all of
+    // them heap blocks and time in the frame it shows. So everything the world holds
+    // that can be drawn, switched on or not (clones waiting in a pool, a board not
+    // shown yet), is made ready at the size it would be drawn now: its sprite and
+    // the sprites its animations show, each turned to the angle it has or, for a
+    // renderer that turns, to every whole degree. Turned copies made ready stay
+    // until the next scene, whatever the cache's limits; rasters stay in their cache,
+    // which holds several scenes' worth. Draw does this by itself on the first frame
+    // of a scene and after anything new was built; overlays add theirs
+    // (PrepareOverlay).
+    void Prepare(World& world);
+    // Something new may be drawn: prepare at the next draw.
+    void PrepareSoon() { prepareDue_ = true; }
+    // For overlays: the raster at that size, drawn once with that tint so that its
+    // first real draw costs nothing more.
+    SDL_Texture* PrepareTexture(const Sprite& s, int pixelW, int pixelH, Color tint);
+    struct Preparation {
+        uint64_t rasters = 0;  // made by the last Prepare
+        uint64_t turned = 0;
+        double ms = 0;
+        std::size_t keptBytes = 0;  // of the turned copies kept for the scene
+    };
+    const Preparation& LastPreparation() const { return preparation_; }
 
     // --- Drawing for overlays, in reference pixels (origin bottom-left), blended.
     static SDL_Color ToSdlColor(Color c);  // 0..1 to bytes, rounded
@@ -110,8 +142,15 @@ class Renderer : public FrameSystem {
     void UpdateLayout();
     void ClearTextures();
     // The software renderer's turned or mirrored copy of a raster (see DrawSprite).
-    const TextureCache::Entry* TurnedTexture(const Sprite& s, int w, int h, int angle, int flip);
+    // Pinned, it stays until the next scene (what Prepare makes).
+    const TextureCache::Entry* TurnedTexture(const Sprite& s, int w, int h, int angle, int flip,
+                                             bool pinned = false);
     void DrawSprite(SpriteRenderer& r, const Rect& view, float pixelsPerUnit);
+    void PrepareSprite(const SpriteRenderer& r, const Sprite& s, float pixelsPerUnit);
+    void PrepareTurned(const Sprite& s, int w, int h, int angle, int flip, Color tint);
+    // SDL's software renderer sets up a texture's blit to a target on its first copy
+    // there, and again when its tint or blending changes: done here, once.
+    void CopyOnce(SDL_Texture* t, Color tint);
     void SetIcon();
 
     World& world_;
@@ -140,6 +179,29 @@ class Renderer : public FrameSystem {
     TextureCache turned_{4096, std::size_t(96) << 20};
     uint64_t frame_ = 0;
     uint64_t rasterCount_ = 0;
+    uint64_t turnedCount_ = 0;
+
+    bool prepareDue_ = true;
+    int64_t lastSceneFrames_ = 0;
+    // What Prepare has done this scene: a sprite at a raster size, mirrored by
+    // `flip`, turned to `angle` or (-1) to every whole degree.
+    struct Prepared {
+        uint64_t sprite;
+        int w, h, flip, angle;
+        bool operator==(const Prepared&) const = default;
+    };
+    struct PreparedHash {
+        std::size_t operator()(const Prepared& p) const {
+            return std::hash<uint64_t>()(p.sprite * 1000003u ^ (uint64_t(p.w) << 40) ^
+                                         (uint64_t(p.h) << 20) ^ uint64_t(p.flip << 9) ^
+                                         uint64_t(p.angle + 1));
+        }
+    };
+    std::unordered_set<Prepared, PreparedHash> prepared_;
+    // Which sprites each renderer's animations put on it (Prepare's scratch).
+    std::vector<std::pair<const SpriteRenderer*, const Sprite*>> shows_;
+    Preparation preparation_;
+    bool preparedTooMuch_ = false;
 };
 
 }  // namespace hw

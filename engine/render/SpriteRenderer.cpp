@@ -31,11 +31,14 @@ void SpriteRenderer::Describe(Fields& f) {
     f("color", color_);
     f("flipX", flipX_);
     f("cropX", cropX_);
+    f("turns", turns_);
     f("enabled", enabled_);
 }
 
 void SpriteRenderer::OnLoaded() {
     if (creation_ == 0) creation_ = GetWorld().NextCreationOrder();
+    // Something new the scene may show, switched on or not.
+    if (auto* r = GetWorld().Get<Renderer>()) r->PrepareSoon();
 }
 
 void SpriteRenderer::OnEnable() {

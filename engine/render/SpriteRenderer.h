@@ -18,7 +18,7 @@ class SpriteRenderer : public Component {
 
     // "sprite", "size" [w, h] (default: the sprite's native size), "pivot" [px, py]
     // in 0..1 of the size (default the centre), "order", "color", "flipX", "enabled",
-    // "cropX" (see CropsX).
+    // "cropX" (see CropsX), "turns" (see Turns).
     void Describe(Fields& f) override;
     void OnLoaded() override;
     void OnEnable() override;
@@ -49,6 +49,12 @@ class SpriteRenderer : public Component {
     // squeezing look the same.
     bool CropsX() const { return cropX_; }
     void SetCropX(bool c) { cropX_ = c; }
+    // The entity is turned to any angle while it plays (a spinning grenade, an arm
+    // that aims): where turning costs a copy per angle, the renderer makes every
+    // whole degree of it when the scene starts rather than the first time each one
+    // shows. Others get only the angle they start at.
+    bool Turns() const { return turns_; }
+    void SetTurns(bool t) { turns_ = t; }
 
     // Axis-aligned bounds of the rotated, scaled quad, in world units.
     Rect WorldBounds() const;
@@ -83,6 +89,7 @@ class SpriteRenderer : public Component {
     Color color_{};
     bool flipX_ = false;
     bool cropX_ = false;
+    bool turns_ = false;
     bool enabled_ = true;
 
     uint64_t creation_ = 0;

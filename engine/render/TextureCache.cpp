@@ -10,20 +10,22 @@ TextureCache::TextureCache(std::size_t count, std::size_t bytes)
 TextureCache::Entry* TextureCache::Find(const Key& key, uint64_t frame) {
     auto it = index_.find(key);
     if (it == index_.end()) return nullptr;
-    lru_.splice(lru_.begin(), lru_, it->second);
+    if (!it->second->pinned) lru_.splice(lru_.begin(), lru_, it->second);
     it->second->lastFrame = frame;
     return &*it->second;
 }
 
 TextureCache::Entry& TextureCache::Add(const Key& key, SDL_Texture* texture,
-                                       SDL_Surface* surface, int w, int h, uint64_t frame) {
+                                       SDL_Surface* surface, int w, int h, uint64_t frame,
+                                       bool pinned) {
     const std::size_t bytes =
         ((texture ? 1 : 0) + (surface ? 1 : 0)) * std::size_t(w) * std::size_t(h) * 4;
-    lru_.push_front({key, texture, surface, w, h, bytes, frame});
-    index_[key] = lru_.begin();
-    bytes_ += bytes;
+    std::list<Entry>& list = pinned ? pinned_ : lru_;
+    list.push_front({key, texture, surface, w, h, bytes, frame, pinned});
+    index_[key] = list.begin();
+    (pinned ? pinnedBytes_ : bytes_) += bytes;
     Evict(frame);
-    return lru_.front();
+    return list.front();
 }
 
 void TextureCache::SetLimits(std::size_t count, std::size_t bytes, uint64_t frame) {
@@ -45,14 +47,36 @@ void TextureCache::Evict(uint64_t frame) {
     }
 }
 
+bool TextureCache::Pin(const Key& key) {
+    auto it = index_.find(key);
+    if (it == index_.end()) return false;
+    Entry& e = *it->second;
+    if (e.pinned) return true;
+    e.pinned = true;
+    bytes_ -= e.bytes;
+    pinnedBytes_ += e.bytes;
+    pinned_.splice(pinned_.begin(), lru_, it->second);
+    return true;
+}
+
+void TextureCache::UnpinAll() {
+    for (Entry& e : pinned_) e.pinned = false;
+    bytes_ += pinnedBytes_;
+    pinnedBytes_ = 0;
+    lru_.splice(lru_.begin(), pinned_);
+}
+
 void TextureCache::Clear() {
-    for (Entry& e : lru_) {
-        if (e.texture) SDL_DestroyTexture(e.texture);
-        if (e.surface) SDL_FreeSurface(e.surface);
+    for (std::list<Entry>* list : {&lru_, &pinned_}) {
+        for (Entry& e : *list) {
+            if (e.texture) SDL_DestroyTexture(e.texture);
+            if (e.surface) SDL_FreeSurface(e.surface);
+        }
+        list->clear();
     }
-    lru_.clear();
     index_.clear();
     bytes_ = 0;
+    pinnedBytes_ = 0;
 }
 
 }  // namespace hw

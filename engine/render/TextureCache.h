@@ -1,5 +1,7 @@
 // Textures made from sprites, kept by key and dropped least recently used first,
-// within a count and a byte budget. What the current frame uses is never dropped.
+// within a count and a byte budget. What the current frame uses is never dropped,
+// and neither is what was pinned: the textures a scene was made ready with, which
+// it may show at any moment.
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -29,6 +31,7 @@ class TextureCache {
         int w, h;              // the texture's own size
         std::size_t bytes;
         uint64_t lastFrame;
+        bool pinned = false;
     };
 
     TextureCache(std::size_t count, std::size_t bytes);
@@ -38,13 +41,20 @@ class TextureCache {
 
     // The entry for the key, marked as used in `frame`; nullptr when there is none.
     Entry* Find(const Key& key, uint64_t frame);
-    // Keeps the texture and surface (which the cache now owns), then drops what is
-    // over the limits.
+    // Keeps the texture and surface (which the cache now owns), pinned or not (see
+    // Pin), then drops what is over the limits.
     Entry& Add(const Key& key, SDL_Texture* texture, SDL_Surface* surface, int w, int h,
-               uint64_t frame);
+               uint64_t frame, bool pinned = false);
     void SetLimits(std::size_t count, std::size_t bytes, uint64_t frame);
     void Clear();
-    std::size_t Size() const { return lru_.size(); }
+    std::size_t Size() const { return lru_.size() + pinned_.size(); }
+
+    // Keeps the entry whatever the limits say, until UnpinAll; false when there is none.
+    bool Pin(const Key& key);
+    // Pinned entries go back under the limits, as the most recently used.
+    void UnpinAll();
+    std::size_t PinnedCount() const { return pinned_.size(); }
+    std::size_t PinnedBytes() const { return pinnedBytes_; }
 
   private:
     struct KeyHash {
@@ -56,9 +66,11 @@ class TextureCache {
     };
     void Evict(uint64_t frame);
 
-    std::list<Entry> lru_;  // most recently used first
+    std::list<Entry> lru_;     // most recently used first
+    std::list<Entry> pinned_;  // outside the limits
     std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> index_;
-    std::size_t bytes_ = 0;
+    std::size_t bytes_ = 0;  // of the entries under the limits
+    std::size_t pinnedBytes_ = 0;
     std::size_t maxCount_;
     std::size_t maxBytes_;
 };

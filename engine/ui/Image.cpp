@@ -8,6 +8,7 @@
 #include "engine/data/Fields.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
+#include "engine/scene/World.h"
 
 namespace hw {
 
@@ -16,6 +17,12 @@ uint8_t Byte(float v) {
     return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f));
 }
 constexpr float kTau = 6.2831853f;
+
+// The raster a picture drawn over d (output pixels) is made at.
+void RasterSizeOf(const SDL_FRect& d, int& w, int& h) {
+    w = std::max(1, static_cast<int>(std::lround(d.w)));
+    h = std::max(1, static_cast<int>(std::lround(d.h)));
+}
 }  // namespace
 
 void Image::Describe(Fields& f) {
@@ -25,6 +32,24 @@ void Image::Describe(Fields& f) {
     f("fillMethod", fillMethod_);
     f("preserveAspect", preserveAspect_);
     f("blockPointer", blockPointer_);
+}
+
+void Image::OnLoaded() {
+    if (auto* r = GetWorld().Get<Renderer>()) r->PrepareSoon();
+}
+
+void Image::Prepare(Renderer& r, float scale) const {
+    if (!sprite_) return;
+    Rect pic = PictureRect();
+    pic.w *= scale;
+    pic.h *= scale;
+    if (!(pic.w > 0 && pic.h > 0)) return;
+    int w = 0, h = 0;
+    RasterSizeOf(r.ReferenceToPixels(pic), w, h);
+    // An image that fades in is drawn with its colour when it shows.
+    Color tint = color_;
+    if (tint.a <= 0) tint.a = 1;
+    r.PrepareTexture(*sprite_, w, h, tint);
 }
 
 void Image::SetFillAmount(float amount) {
@@ -76,9 +101,9 @@ void Image::Draw(Renderer& r, UiSystem&) {
     SDL_Renderer* sdl = r.Sdl();
     SDL_FRect d = r.ReferenceToPixels(pic);
     SDL_Texture* tex = nullptr;
+    int pw = 0, ph = 0;
     if (sprite_) {
-        int pw = std::max(1, static_cast<int>(std::lround(d.w)));
-        int ph = std::max(1, static_cast<int>(std::lround(d.h)));
+        RasterSizeOf(d, pw, ph);
         tex = r.SpriteTexture(*sprite_, pw, ph);
         if (!tex) return;
     }
@@ -110,6 +135,13 @@ void Image::Draw(Renderer& r, UiSystem&) {
         // The texture is the renderer's shared raster: tint it for this draw only.
         SDL_SetTextureColorMod(tex, tint.r, tint.g, tint.b);
         SDL_SetTextureAlphaMod(tex, tint.a);
+        // SDL's software renderer cuts the size to whole pixels, which would squeeze
+        // the raster by a pixel (dropping a row or column) whenever the exact size
+        // rounds up: there the raster is copied one to one.
+        if (r.Software()) {
+            d.w = static_cast<float>(pw);
+            d.h = static_cast<float>(ph);
+        }
         SDL_RenderCopyF(sdl, tex, nullptr, &d);
         SDL_SetTextureColorMod(tex, 255, 255, 255);
         SDL_SetTextureAlphaMod(tex, 255);

@@ -47,6 +47,10 @@ class Image : public UiElement {
     // them (the dimming overlay behind a board).
     bool CatchesPointer() const override { return blockPointer_; }
     void Draw(Renderer& r, UiSystem& ui) override;
+    // Makes the picture ready as it would be drawn now, shown or not, at its size
+    // times `scale` (a pressed button shrinks what it holds): see Renderer::Prepare.
+    void Prepare(Renderer& r, float scale = 1) const;
+    void OnLoaded() override;
 
   private:
     Sprite* sprite_ = nullptr;

@@ -6,7 +6,9 @@
 
 #include "engine/data/AssetStore.h"
 #include "engine/scene/World.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/UiElement.h"
 
 namespace hw {
@@ -50,6 +52,19 @@ void UiSystem::DetachRenderer() {
     renderer_->RemoveOverlay(this);
     renderer_ = nullptr;
     ++generation_;
+}
+
+void UiSystem::PrepareOverlay(Renderer& r) {
+    for (const auto& e : world_.Entities()) {
+        if (e->IsRemoved()) continue;
+        for (const auto& c : e->Components()) {
+            const auto* image = dynamic_cast<const Image*>(c.get());
+            if (!image) continue;
+            image->Prepare(r);
+            for (const Entity* up = e.get(); up; up = up->Parent())
+                if (up->GetComponent<Button>()) image->Prepare(r, Button::kPressedScale);
+        }
+    }
 }
 
 void UiSystem::DrawOverlay(Renderer& r) {

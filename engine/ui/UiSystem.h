@@ -42,6 +42,8 @@ class UiSystem : public FrameSystem, public OverlayDrawer {
 
     int OverlayLayer() const override { return kOverlayLayer; }
     void DrawOverlay(Renderer& r) override;
+    // Every image of the world, shown or not, and as it is when its button is pressed.
+    void PrepareOverlay(Renderer& r) override;
 
     // --- Elements (called by UiElement).
     void Add(UiElement* e);

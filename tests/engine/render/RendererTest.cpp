@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -217,6 +218,81 @@ TEST_F(RendererTest, TurnedSpritesAreCopiedOncePerWholeDegreeAndDrawnWhereTheyTu
     r.Render(w.world());
     EXPECT_EQ(PixelAt(r, along.x, along.y), kRed);
     EXPECT_EQ(PixelAt(r, 400 + 120, 240), kSky);
+}
+
+TEST_F(RendererTest, ASceneIsMadeReadyOnItsFirstFrameSoTurningAndSwitchingOnCostNothing) {
+    // Marked as turning: the arm held at its left end and a clone waiting switched
+    // off. Not marked: a square.
+    ASSERT_TRUE(w.Load(std::string(kSkyCamera) + R"(,
+        {"name": "Arm", "components": [{"type": "SpriteRenderer", "sprite": "sprites/bar.svg", "pivot": [0, 0.5], "turns": true}]},
+        {"name": "Parked", "active": false, "position": [-2, -2],
+         "components": [{"type": "SpriteRenderer", "sprite": "sprites/green.svg", "size": [0.5, 0.5], "turns": true}]},
+        {"name": "Still", "position": [-2, 2], "components": [{"type": "SpriteRenderer", "sprite": "sprites/red.svg"}]})"));
+    Renderer& r = Make();
+    r.SetTurnedCacheLimits(4, std::size_t(1) << 30);
+    r.Render(w.world());
+    const uint64_t rasters = r.RasterCount();
+    EXPECT_EQ(rasters, 3u);  // the parked one too
+    // Every whole degree but the straight one, of both marked sprites, none of the square.
+    EXPECT_EQ(r.CachedTurnedCount(), 2u * 359);
+
+    Entity* arm = w.world().Find("Arm");
+    Entity* parked = w.world().Find("Parked");
+    parked->SetActive(true);
+    for (float deg = -180; deg <= 180; deg += 0.75f) {
+        arm->GetTransform().SetLocalRotation(deg);
+        parked->GetTransform().SetLocalRotation(-deg);
+        r.Render(w.world());
+    }
+    EXPECT_EQ(r.RasterCount(), rasters);
+    EXPECT_EQ(r.CachedTurnedCount(), 2u * 359);
+    // What was made ready is drawn where it turns: 1.5 units out at 30 degrees up.
+    arm->GetTransform().SetLocalRotation(30);
+    r.Render(w.world());
+    EXPECT_EQ(PixelAt(r, 400 + 104, 240 - 60), kWhite);
+    EXPECT_EQ(PixelAt(r, 400 + 120, 240), kSky);
+    EXPECT_EQ(PixelAt(r, 400 - 160, 240 + 160), kGreen);  // the parked one, shown
+
+    // The square turns when drawn, one degree at a time, within the cache's limit of
+    // four, which leaves out what the scene was made ready with.
+    Entity* still = w.world().Find("Still");
+    for (int deg = 1; deg <= 10; ++deg) {
+        still->GetTransform().SetLocalRotation(static_cast<float>(deg));
+        r.Render(w.world());
+        EXPECT_EQ(r.CachedTurnedCount(), 2u * 359 + std::min(deg, 4)) << deg << " degrees";
+    }
+    EXPECT_EQ(PixelAt(r, 400 - 160, 240 - 160), kRed);
+    for (int deg = 0; deg < 360; deg += 7) {
+        arm->GetTransform().SetLocalRotation(static_cast<float>(deg));
+        r.Render(w.world());
+    }
+    EXPECT_EQ(r.RasterCount(), rasters);
+    EXPECT_EQ(r.CachedTurnedCount(), 2u * 359 + 4);
+}
+
+TEST_F(RendererTest, ANewSceneIsMadeReadyAgainAndWhatTheLastOneKeptIsLetGo) {
+    auto spinner = [](const char* sprite) {
+        return std::string(kSkyCamera) + R"(, {"name": "S", "components": [{"type": "SpriteRenderer", "sprite": ")" +
+               sprite + R"(", "size": [0.3, 0.3], "turns": true}]})";
+    };
+    ASSERT_TRUE(w.Load(spinner("sprites/red.svg")));
+    Renderer& r = Make();
+    r.SetTurnedCacheLimits(10, std::size_t(1) << 30);
+    w.world().SetHeadless(false);
+    w.Step(2);
+    EXPECT_EQ(r.CachedTurnedCount(), 359u);
+    ASSERT_TRUE(w.Load(spinner("sprites/blue.svg")));
+    w.Step(2);
+    // The red copies are back under the limit of ten, and the blue ones are all kept.
+    EXPECT_EQ(r.CachedTurnedCount(), 359u + 10);
+    const uint64_t rasters = r.RasterCount();
+    Entity* s = w.world().Find("S");
+    for (int deg = 0; deg < 360; deg += 5) {
+        s->GetTransform().SetLocalRotation(static_cast<float>(deg));
+        w.Step();
+    }
+    EXPECT_EQ(r.RasterCount(), rasters);
+    EXPECT_EQ(r.CachedTurnedCount(), 359u + 10);
 }
 
 TEST_F(RendererTest, ACroppedSpriteShowsItsShareFromOneRasterAndASqueezedOneIsRedrawn) {

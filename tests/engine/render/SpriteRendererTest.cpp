@@ -93,13 +93,15 @@ TEST_F(SpriteRendererTest, BadFieldsAreLoadErrors) {
     std::vector<std::string> errors;
     EXPECT_FALSE(
         w.Load(R"({"name": "A", "components": [{"type": "SpriteRenderer", "size": [-1, 1]}]},
-        {"name": "B", "components": [{"type": "SpriteRenderer", "order": 1.5, "sparkle": true}]})",
+        {"name": "B", "components": [{"type": "SpriteRenderer", "order": 1.5, "sparkle": true}]},
+        {"name": "C", "components": [{"type": "SpriteRenderer", "turns": "yes"}]})",
                &errors));
     const std::string all = test::Joined(errors);
     EXPECT_THAT(
         all, HasSubstr("/entities/0/components/0/size: expected a width and height of at least 0"));
     EXPECT_THAT(all, HasSubstr("/entities/1/components/0/order: expected an integer"));
     EXPECT_THAT(all, HasSubstr("/entities/1/components/0/sparkle: unknown key"));
+    EXPECT_THAT(all, HasSubstr("/entities/2/components/0/turns: expected true or false, got \"yes\""));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/render/Renderer.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UiSystem.h"
@@ -97,6 +98,31 @@ std::string ScoreLabel() {
         {"name": "Score", "components": [{"type": "UIRect", "size": [300, 120]},
           {"type": "Label", "text": "SCORE\n250", "fontSize": 30, "color": "#ff0000",
            "outline": 2}]}]})";
+}
+
+TEST(UiDraw, ImagesNotShownYetAndPressedButtonsAreRasterisedWhenTheSceneIsFirstDrawn) {
+    Drawn d;
+    // A board switched off, and a button whose picture shrinks while it is pressed.
+    ASSERT_TRUE(d.Load(R"({"name": "HUD", "components": [{"type": "Canvas"}],
+      "behaviours": {"Recorder": {}}, "children": [
+        {"name": "Board", "active": false, "components": [{"type": "UIRect", "size": [300, 200]},
+          {"type": "Image", "sprite": "sprites/circle.svg", "color": "#ff0000"}]},
+        {"name": "Go", "components": [{"type": "UIRect", "position": [0, -180], "size": [84, 84]},
+          {"type": "Button", "target": "..", "op": "Plain"}],
+         "children": [{"name": "Icon", "components": [{"type": "UIRect", "size": [50, 50]},
+          {"type": "Image", "sprite": "sprites/circle.svg"}]}]}]})"));
+    Renderer& r = *d.renderer;
+    d.Frame();
+    const uint64_t rasters = r.RasterCount();
+    // The board, and the icon at its own size and pressed.
+    EXPECT_EQ(rasters, 3u);
+    Button* go = d.w.world.Find("HUD/Go")->GetComponent<Button>();
+    ASSERT_NE(go, nullptr);
+    go->PointerDown({400, 60});
+    d.w.world.Find("HUD/Board")->SetActive(true);
+    std::vector<uint32_t> px = d.Frame();
+    EXPECT_EQ(r.RasterCount(), rasters);
+    EXPECT_TRUE(IsRed(px[240 * 800 + 400]));  // the board's disc, shown
 }
 
 TEST(UiDraw, ALabelIsRenderedOnceUntilItsTextChanges) {
