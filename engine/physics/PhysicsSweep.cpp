@@ -102,18 +102,17 @@ void PhysicsWorld::FindSweptContacts() {
 
     // Begun: touching now, not in the step before. Delivered in the order of
     // the pairs' proxies, which does not depend on where the shapes are.
-    std::sort(touches_.begin(), touches_.end(), [](const Touch& p, const Touch& q) {
+    const auto before = [](const Touch& p, const Touch& q) {
         return p.a < q.a || (p.a == q.a && p.b < q.b);
-    });
+    };
+    std::sort(touches_.begin(), touches_.end(), before);
     std::size_t j = 0;
     for (const Touch& t : touches_) {
-        const std::pair<uint64_t, uint64_t> key{t.a, t.b};
-        while (j < touching_.size() && touching_[j] < key) ++j;
-        if (j < touching_.size() && touching_[j] == key) continue;
+        while (j < touching_.size() && before(touching_[j], t)) ++j;
+        if (j < touching_.size() && touching_[j].a == t.a && touching_[j].b == t.b) continue;
         contacts_.push_back({t.ca, t.cb, t.epochA, t.epochB, true});
     }
-    touching_.clear();
-    for (const Touch& t : touches_) touching_.emplace_back(t.a, t.b);
+    std::swap(touches_, touching_);
 }
 
 }  // namespace hw

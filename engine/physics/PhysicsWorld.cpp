@@ -42,6 +42,29 @@ Collider2D* ColliderOf(b2Fixture* f) {
     return reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
 }
 
+bool HasSolidCollider(Entity& e) {
+    for (const auto& c : e.Components())
+        if (const Collider2D* k = AsCollider(*c); k && !k->IsSensor()) return true;
+    return false;
+}
+
+// Box2D puts each new fixture first in its body's list: copied from the last
+// one back, the copies keep the order, and so the order Box2D meets them in.
+void CopyFixtures(b2Fixture* f, b2Body& to) {
+    if (!f) return;
+    CopyFixtures(f->GetNext(), to);
+    b2FixtureDef def;
+    def.shape = f->GetShape();
+    def.userData = f->GetUserData();
+    def.friction = f->GetFriction();
+    def.restitution = f->GetRestitution();
+    def.restitutionThreshold = f->GetRestitutionThreshold();
+    def.density = f->GetDensity();
+    def.isSensor = f->IsSensor();
+    def.filter = f->GetFilterData();
+    to.CreateFixture(&def);
+}
+
 }  // namespace
 
 // Box2D calls this inside the step, with the world locked: it only records.
@@ -68,10 +91,19 @@ PhysicsWorld::PhysicsWorld(World& w) : FrameSystem(FramePhase::Physics), world_(
         config_ = PhysicsConfig::Permissive(w);
     }
     b2_ = std::make_unique<b2World>(b2Vec2(config_.gravity.x, config_.gravity.y));
+    parked_ = std::make_unique<b2World>(b2Vec2(0, 0));
+    b2BodyDef flag;
+    flag.type = b2_staticBody;
+    flag.enabled = false;
+    newPairsFlag_ = b2_->CreateBody(&flag);
     listener_ = std::make_unique<Listener>(contacts_);
     b2_->SetContactListener(listener_.get());
     contacts_.reserve(kContactReserve);
+    touches_.reserve(kContactReserve);
+    touching_.reserve(kContactReserve);
     live_.reserve(256);
+    free_.reserve(256);
+    toPark_.reserve(64);
     w.Set<PhysicsWorld>(this);
     w.AddSystem(this);
 }
@@ -95,10 +127,11 @@ PhysicsWorld::~PhysicsWorld() {
         }
     }
     b2_.reset();
+    parked_.reset();
 }
 
 int PhysicsWorld::BodyCount() const {
-    return b2_->GetBodyCount();
+    return b2_->GetBodyCount() - 1 + parked_->GetBodyCount();  // less the flag
 }
 
 uint32_t PhysicsWorld::LayerMask(std::initializer_list<std::string_view> names) const {
@@ -111,13 +144,16 @@ uint32_t PhysicsWorld::LayerMask(std::initializer_list<std::string_view> names) 
 
 // --- Bodies
 
+int PhysicsWorld::ClampLayer(int layer) const {
+    return layer >= 0 && static_cast<std::size_t>(layer) < config_.layers.size() ? layer : 0;
+}
+
 int PhysicsWorld::LayerOf(const Entity& e) const {
-    const int l = e.Layer();
-    return l >= 0 && static_cast<std::size_t>(l) < config_.layers.size() ? l : 0;
+    return ClampLayer(e.Layer());
 }
 
 b2Filter PhysicsWorld::FilterFor(int layer) const {
-    const int l = layer >= 0 && static_cast<std::size_t>(layer) < config_.layers.size() ? layer : 0;
+    const int l = ClampLayer(layer);
     b2Filter f;
     f.categoryBits = static_cast<uint16_t>(1u << l);
     f.maskBits = config_.masks[static_cast<std::size_t>(l)];
@@ -138,6 +174,9 @@ PhysicsBody* PhysicsWorld::BodyFor(Entity& e) {
     } else {
         records_.push_back(std::make_unique<PhysicsBody>());
         b = records_.back().get();
+        // Room for every body, made now, so that switching bodies on never grows these.
+        if (live_.capacity() < records_.size()) live_.reserve(records_.capacity());
+        if (free_.capacity() < records_.size()) free_.reserve(records_.capacity());
     }
     b->owner = this;
     b->entity = &e;
@@ -157,7 +196,9 @@ PhysicsBody* PhysicsWorld::BodyFor(Entity& e) {
     def.angle = WrapAngle(t.Rotation() * kDegToRad);
     def.enabled = false;
     def.userData.pointer = reinterpret_cast<uintptr_t>(b);
-    b->body = b2_->CreateBody(&def);
+    // What Box2D will step lives in its stepped world from the start.
+    b2World& home = e.GetComponent<Rigidbody2D>() || HasSolidCollider(e) ? *b2_ : *parked_;
+    b->body = home.CreateBody(&def);
 
     // A Rigidbody2D anywhere on the entity decides the kind of body from the start,
     // whichever component is enabled first.
@@ -221,6 +262,10 @@ void PhysicsWorld::UpdateKind(PhysicsBody& b) {
     if (swept == b.swept) return;
     b.swept = swept;
     RenewProxies(b);
+    // Parked at the next step, not now: a body whose shapes are made again
+    // (a new scale) is swept for a moment, and stays where Box2D had it.
+    if (swept && b.body->GetWorld() == b2_.get()) toPark_.push_back(&b);
+    if (!swept && b.body->GetWorld() != b2_.get()) MoveBody(b, *b2_);
     if (b.enabledParts <= 0) return;
     if (swept) {
         b.body->SetEnabled(false);
@@ -228,6 +273,57 @@ void PhysicsWorld::UpdateKind(PhysicsBody& b) {
         MoveToTransform(b);
         b.body->SetEnabled(true);
     }
+}
+
+// Box2D cannot hand a body to another world: this one is made again there,
+// switched off, with the same state and copies of its fixtures.
+void PhysicsWorld::MoveBody(PhysicsBody& b, b2World& to) {
+    b2Body& from = *b.body;
+    b2BodyDef def;
+    def.type = from.GetType();
+    def.position = from.GetPosition();
+    def.angle = from.GetAngle();
+    def.linearDamping = from.GetLinearDamping();
+    def.angularDamping = from.GetAngularDamping();
+    def.allowSleep = from.IsSleepingAllowed();
+    def.awake = from.IsAwake();
+    def.fixedRotation = from.IsFixedRotation();
+    def.bullet = from.IsBullet();
+    def.enabled = false;
+    def.userData = from.GetUserData();
+    def.gravityScale = from.GetGravityScale();
+    b2Body* body = to.CreateBody(&def);
+    CopyFixtures(from.GetFixtureList(), *body);
+    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
+        if (Collider2D* c = ColliderOf(f)) c->fixture_ = f;
+    // After the fixtures: each one moves the centre of mass, which would turn
+    // a spin into a drift.
+    body->SetLinearVelocity(from.GetLinearVelocity());
+    body->SetAngularVelocity(from.GetAngularVelocity());
+    from.GetWorld()->DestroyBody(&from);
+    b.body = body;
+    ApplyMass(b);
+}
+
+void PhysicsWorld::ParkSwept() {
+    for (PhysicsBody* b : toPark_)
+        if (b->body && b->swept && b->body->GetWorld() == b2_.get()) MoveBody(*b, *parked_);
+    toPark_.clear();
+}
+
+void PhysicsWorld::CountFixtures(int layer, int n) {
+    const auto l = static_cast<std::size_t>(ClampLayer(layer));
+    layerFixtures_[l] += n;
+    fixtureCount_ += n;
+    const auto onLayer = static_cast<std::size_t>(layerFixtures_[l]);
+    if (proxies_[l].capacity() < onLayer) proxies_[l].reserve(2 * onLayer);
+    // Pairs touching in a step: about one per shape in a crowd; more grow them once.
+    const auto all = static_cast<std::size_t>(fixtureCount_);
+    if (touches_.capacity() < all) {
+        touches_.reserve(2 * all);
+        touching_.reserve(2 * all);
+    }
+    if (contacts_.capacity() < all) contacts_.reserve(2 * all);
 }
 
 void PhysicsWorld::ApplyMass(PhysicsBody& b) {
@@ -241,7 +337,9 @@ void PhysicsWorld::ApplyMass(PhysicsBody& b) {
 }
 
 void PhysicsWorld::Refilter(PhysicsBody& b) {
+    CountFixtures(b.layer, -b.fixtures);
     b.layer = b.entity->Layer();
+    CountFixtures(b.layer, b.fixtures);
     const b2Filter f = FilterFor(b.layer);
     for (b2Fixture* fx = b.body->GetFixtureList(); fx; fx = fx->GetNext()) fx->SetFilterData(f);
 }
@@ -256,8 +354,12 @@ void PhysicsWorld::AddFixture(PhysicsBody& b, Collider2D& c) {
     def.filter = FilterFor(b.layer);
     def.userData.pointer = reinterpret_cast<uintptr_t>(&c);
     c.fixture_ = c.MakeFixture(*b.body, def, b.scale);
+    // A new fixture tells Box2D's stepped world to look for new pairs (see FixedStep).
+    if (b.body->GetWorld() == parked_.get()) parkedMoved_ = true;
     if (c.serial_ == 0) c.serial_ = ++nextSerial_;
     c.proxy_ = ++nextProxy_;
+    ++b.fixtures;
+    CountFixtures(b.layer, 1);
     if (!c.sensor_) ++b.solidFixtures;
     ApplyMass(b);
     UpdateKind(b);
@@ -268,6 +370,8 @@ void PhysicsWorld::DropFixture(PhysicsBody& b, Collider2D& c) {
     if (!c.fixture_->IsSensor()) --b.solidFixtures;
     b.body->DestroyFixture(c.fixture_);
     c.fixture_ = nullptr;
+    --b.fixtures;
+    CountFixtures(b.layer, -1);
     ApplyMass(b);
     UpdateKind(b);
 }
@@ -296,6 +400,7 @@ void PhysicsWorld::MoveToTransform(PhysicsBody& b) {
     const Transform& t = b.entity->GetTransform();
     const Vec3 p = t.Position();
     b.body->SetTransform({p.x, p.y}, WrapAngle(t.Rotation() * kDegToRad));
+    if (b.body->GetWorld() == parked_.get()) parkedMoved_ = true;
     if (!b.rigidbody) {
         b.body->SetLinearVelocity({0, 0});
         b.body->SetAngularVelocity(0);
@@ -335,7 +440,7 @@ void PhysicsWorld::PartRemoved(PhysicsBody& b) {
         b.enabledParts = 1;
         PartDisabled(b);
     }
-    b2_->DestroyBody(b.body);
+    b.body->GetWorld()->DestroyBody(b.body);
     b = PhysicsBody{};
     free_.push_back(&b);
 }
@@ -454,11 +559,21 @@ void PhysicsWorld::WriteBack() {
 
 void PhysicsWorld::FixedStep(World&, float dt) {
     if (!(dt > 0)) return;
+    ParkSwept();
     SyncBeforeStep();
     contacts_.clear();
     // Before Box2D's step: Box2D, too, tests its contacts against where bodies
     // are when the step begins.
     FindSweptContacts();
+    // Box2D looks for new pairs before a step only if a body of its world was
+    // moved or given a shape since the last one; pairs that a layer or body
+    // type change touched otherwise wait for the step after. Moving a swept
+    // body counts too, so that when such contacts begin does not depend on
+    // which world holds the swept bodies. Moving the flag body says so.
+    if (parkedMoved_) {
+        newPairsFlag_->SetTransform(b2Vec2_zero, 0);
+        parkedMoved_ = false;
+    }
     b2_->Step(dt, kVelocityIterations, kPositionIterations);
     WriteBack();
     Deliver();

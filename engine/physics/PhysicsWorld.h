@@ -18,12 +18,15 @@
 //   Box2D then keeps mean more candidate pairs per body, though fewer re-inserts;
 //   see bench/bench_physics.cpp.)
 //   When all of such a body's shapes are sensors, Box2D's broad phase does not
-//   hold it at all: its body stays switched off in Box2D, and the engine finds
-//   its overlaps itself, layer pair by layer pair, sweeping along x. A battle
-//   moves thousands of bullets every step and most of their neighbours are
-//   layers they never meet; Box2D would re-insert each of them and test it
-//   against all of them. The overlap test itself is Box2D's, on the same shapes
-//   and transforms, so such bodies begin the same contacts at the same steps.
+//   hold it at all: its body is switched off and kept in a second Box2D world
+//   that is never stepped, and the engine finds its overlaps itself, layer pair
+//   by layer pair, sweeping along x. A battle moves thousands of bullets every
+//   step and most of their neighbours are layers they never meet; Box2D would
+//   re-insert each of them and test it against all of them. The overlap test
+//   itself is Box2D's, on the same shapes and transforms, so such bodies begin
+//   the same contacts at the same steps. They are out of the stepped world
+//   because Box2D sizes a step's scratch space by every body the world holds,
+//   switched off or not, and thousands of them would push it onto the heap.
 // Walls, ground and other fixed scenery want a static Rigidbody2D: without one
 // they would be awake dynamic bodies that pair with everything near them.
 //
@@ -77,6 +80,7 @@ struct PhysicsBody {
     int layer = 0;
     int parts = 0;  // physics components sharing the body
     int enabledParts = 0;
+    int fixtures = 0;
     int solidFixtures = 0;
     int liveIndex = -1;           // index in the list of enabled bodies
     bool pendingImpulse = false;  // its Rigidbody2D was pushed before the body existed
@@ -117,7 +121,10 @@ class PhysicsWorld : public FrameSystem {
     // Box2D bodies, enabled or not, and the enabled ones.
     int BodyCount() const;
     int EnabledBodyCount() const { return static_cast<int>(live_.size()); }
+    // The stepped world, and the one that holds the bodies of sensors the
+    // engine overlaps itself (switched off, never stepped).
     b2World& Raw() { return *b2_; }
+    b2World& RawSwept() { return *parked_; }
 
   private:
     friend class Collider2D;
@@ -184,6 +191,10 @@ class PhysicsWorld : public FrameSystem {
     void UpdateKind(PhysicsBody& b);
     void RenewProxies(PhysicsBody& b);
     void AddProxies(const PhysicsBody& b, int layer);
+    void MoveBody(PhysicsBody& b, b2World& to);
+    void ParkSwept();
+    void CountFixtures(int layer, int n);
+    int ClampLayer(int layer) const;
     void SweepPair(std::vector<Proxy>& a, std::vector<Proxy>& b, bool same);
     void TestPair(const Proxy& p, const Proxy& q);
     void FindSweptContacts();
@@ -192,14 +203,24 @@ class PhysicsWorld : public FrameSystem {
     World& world_;
     PhysicsConfig config_;
     std::unique_ptr<b2World> b2_;
+    std::unique_ptr<b2World> parked_;
+    // A fixtureless, switched-off body of the stepped world (see FixedStep).
+    b2Body* newPairsFlag_ = nullptr;
+    bool parkedMoved_ = false;
+    // Swept bodies still in the stepped world, moved out at the next step.
+    std::vector<PhysicsBody*> toPark_;
     std::unique_ptr<Listener> listener_;
     std::vector<PhysicsBody*> live_;
     std::vector<std::unique_ptr<PhysicsBody>> records_;
     std::vector<PhysicsBody*> free_;
     std::vector<Contact> contacts_;
+    // Each list holds room for every shape on its layer, grown when shapes are
+    // made, so that a step never grows it.
     std::array<std::vector<Proxy>, PhysicsConfig::kMaxLayers> proxies_;
+    std::array<int, PhysicsConfig::kMaxLayers> layerFixtures_{};
+    int fixtureCount_ = 0;
     std::vector<Touch> touches_;
-    std::vector<std::pair<uint64_t, uint64_t>> touching_;  // the step before, sorted
+    std::vector<Touch> touching_;  // the step before, sorted
     uint64_t nextProxy_ = 0;
     uint64_t nextSerial_ = 0;
     uint64_t unloads_ = 0;  // scene unloads; delivery stops when one happens inside it

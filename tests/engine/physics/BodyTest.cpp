@@ -13,12 +13,14 @@ using test::AddCircle;
 using test::ContactLog;
 using test::PhysicsTestWorld;
 
+// The entity's body, in the stepped world or among the swept sensors'.
 b2Body* RawBody(PhysicsTestWorld& w, const Entity* e) {
-    for (b2Body* b = w.physics->Raw().GetBodyList(); b; b = b->GetNext())
-        if (b->GetFixtureList() &&
-            &reinterpret_cast<Collider2D*>(b->GetFixtureList()->GetUserData().pointer)
-                    ->GetEntity() == e)
-            return b;
+    for (b2World* world : {&w.physics->Raw(), &w.physics->RawSwept()})
+        for (b2Body* b = world->GetBodyList(); b; b = b->GetNext())
+            if (b->GetFixtureList() &&
+                &reinterpret_cast<Collider2D*>(b->GetFixtureList()->GetUserData().pointer)
+                        ->GetEntity() == e)
+                return b;
     return nullptr;
 }
 
