@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "tests/engine/physics/PhysicsTestWorld.h"
 
@@ -220,6 +222,144 @@ TEST(Bodies, ComponentsOutlivingThePhysicsWorldAreHarmless) {
     e->SetActive(false);
     e->SetActive(true);
     w->world->Frame(1.0f / 60);
+}
+
+
+// --- Sensors moved by their transforms keep bodies out of the world Box2D steps.
+
+// Colliders of the entity in the order of its body's fixtures.
+std::vector<const Collider2D*> FixtureOrder(b2Body* b) {
+    std::vector<const Collider2D*> order;
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+        order.push_back(reinterpret_cast<const Collider2D*>(f->GetUserData().pointer));
+    return order;
+}
+
+TEST(SweptBody, StaysOutOfTheSteppedWorldAndReadsWhereTheGameMovedIt) {
+    PhysicsTestWorld w;
+    Entity* ground = Ground(w);
+    Entity* ball = Ball(w, {0, 3});
+    std::vector<Entity*> probes;
+    for (int i = 0; i < 40; ++i)
+        probes.push_back(w.Make("Probe", {i * 0.5f, 5}, "Probe",
+                                [](Entity& e) { AddCircle(e, 0.1f, true); }));
+    for (int step = 0; step < 100; ++step) {
+        for (std::size_t i = 0; i < probes.size(); ++i) {
+            PhysicsTestWorld::MoveBy(*probes[i], {0.1f, -0.05f});
+            Transform& t = probes[i]->GetTransform();
+            t.SetRotation(t.Rotation() + 3 + static_cast<float>(i));
+        }
+        w.Steps();
+    }
+    for (Entity* p : probes) {
+        b2Body* raw = RawBody(w, p);
+        ASSERT_NE(raw, nullptr);
+        EXPECT_EQ(raw->GetWorld(), &w.physics->RawSwept());
+        EXPECT_FALSE(raw->IsEnabled());
+        const Transform& t = p->GetTransform();
+        EXPECT_NEAR(raw->GetPosition().x, t.Position().x, 1e-5);
+        EXPECT_NEAR(raw->GetPosition().y, t.Position().y, 1e-5);
+        EXPECT_NEAR(raw->GetTransform().q.c, std::cos(t.Rotation() * kDegToRad), 1e-5);
+        EXPECT_NEAR(raw->GetTransform().q.s, std::sin(t.Rotation() * kDegToRad), 1e-5);
+        EXPECT_EQ(raw->GetLinearVelocity().x, 0);
+        EXPECT_EQ(raw->GetLinearVelocity().y, 0);
+    }
+    // Box2D steps the ground and the ball only, and the ball still lands.
+    std::vector<b2Body*> stepped;
+    for (b2Body* b = w.physics->Raw().GetBodyList(); b; b = b->GetNext())
+        if (b->GetFixtureList()) stepped.push_back(b);
+    EXPECT_EQ(stepped.size(), 2u);
+    EXPECT_EQ(RawBody(w, ground)->GetWorld(), &w.physics->Raw());
+    EXPECT_EQ(RawBody(w, ball)->GetWorld(), &w.physics->Raw());
+    EXPECT_EQ(w.physics->BodyCount(), 42);
+    EXPECT_NEAR(ball->GetTransform().Position().y, 0.75f, 0.02f);
+}
+
+TEST(BodyKinds, ASweptSensorGivenARigidbodyIsSteppedWithItsShapesInTheirOrder) {
+    PhysicsTestWorld w;
+    Entity* rock = w.Make("Rock", {0, 2}, "Probe", [](Entity& e) {
+        AddBox(e, {1, 1}, true).SetDensity(4);
+        AddCircle(e, 0.5f, true).SetOffset({0, 1});
+        e.GetComponent<CircleCollider2D>()->SetDensity(2);
+    });
+    w.Steps(3);
+    ASSERT_EQ(RawBody(w, rock)->GetWorld(), &w.physics->RawSwept());
+    const std::vector<const Collider2D*> order = FixtureOrder(RawBody(w, rock));
+    ASSERT_EQ(order.size(), 2u);
+    EXPECT_EQ(rock->GetTransform().Position(), (Vec3{0, 2, 0}));  // moved by the game: no fall
+
+    auto& body = rock->Add<Rigidbody2D>();
+    b2Body* raw = RawBody(w, rock);
+    ASSERT_EQ(raw->GetWorld(), &w.physics->Raw());
+    EXPECT_EQ(FixtureOrder(raw), order);
+    for (b2Fixture* f = raw->GetFixtureList(); f; f = f->GetNext()) EXPECT_TRUE(f->IsSensor());
+    EXPECT_NEAR(body.Mass(), 4 + 2 * 3.14159265f * 0.25f, 1e-4);
+
+    w.Steps(25);  // free fall from rest: g dt^2 n (n + 1) / 2
+    EXPECT_NEAR(rock->GetTransform().Position().y, 2 - 9.81f * 0.02f * 0.02f * 25 * 26 / 2, 1e-3);
+    EXPECT_NEAR(body.Velocity().y, -9.81f * 0.02f * 25, 1e-3);
+    EXPECT_NEAR(RawBody(w, rock)->GetLinearVelocity().y, body.Velocity().y, 1e-6);
+    EXPECT_EQ(w.physics->BodyCount(), 1);
+}
+
+TEST(BodyKinds, AShapeTurningSolidOrSensorMovesItsBodyAndItKeepsMeeting) {
+    std::string cfg = test::kTestPhysics;
+    cfg.replace(cfg.find("[\"Ball\", \"Ground\"]"), 18, "[\"Ball\", \"Enemy\"]");
+    PhysicsTestWorld w(cfg);
+    Entity* paddle = w.Make("Paddle", {0, 0}, "Enemy", [](Entity& e) {
+        AddBox(e, {4, 0.5f}, true);
+        e.Add<ContactLog>();
+    });
+    Entity* ball = Ball(w, {0, 3});
+    w.Steps(10);
+    EXPECT_EQ(RawBody(w, paddle)->GetWorld(), &w.physics->RawSwept());
+    // Solid: the falling ball lands on it, and it stays where the game put it.
+    paddle->GetComponent<Collider2D>()->SetSensor(false);
+    EXPECT_EQ(RawBody(w, paddle)->GetWorld(), &w.physics->Raw());
+    w.Steps(200);
+    EXPECT_NEAR(ball->GetTransform().Position().y, 0.5f, 0.03f);
+    EXPECT_EQ(paddle->GetTransform().Position(), (Vec3{0, 0, 0}));
+    auto* log = paddle->GetBehaviour<ContactLog>();
+    ASSERT_EQ(log->Count(false), 1);
+    // A sensor again: the ball falls through it, and they meet as sensors.
+    paddle->GetComponent<Collider2D>()->SetSensor(true);
+    w.Steps(2);
+    EXPECT_EQ(RawBody(w, paddle)->GetWorld(), &w.physics->RawSwept());
+    EXPECT_EQ(log->Count(true), 1);
+    w.Steps(100);
+    EXPECT_LT(ball->GetTransform().Position().y, -1);
+    EXPECT_EQ(w.physics->BodyCount(), 2);
+}
+
+TEST(BodyKinds, AnEntityLosingItsRigidbodyAndShapesTogetherLeavesNothingBehind) {
+    PhysicsTestWorld w;
+    Entity* zone = w.Make("Zone", {0, 0}, "Zone", [](Entity& e) {
+        AddBody(e, RigidbodyType::Static);
+        AddBox(e, {1, 1}, true);
+        e.Add<ContactLog>();
+    });
+    // Either order of parts: a body left without its Rigidbody2D for a moment
+    // is one the engine would sweep, and is gone before the next step.
+    for (bool bodyFirst : {true, false}) {
+        Entity* rock = w.Make("Rock", {0, 0}, "Probe", [&](Entity& e) {
+            if (bodyFirst) AddBody(e, RigidbodyType::Dynamic, 0);
+            AddCircle(e, 0.1f, true);
+            if (!bodyFirst) AddBody(e, RigidbodyType::Dynamic, 0);
+        });
+        w.Steps(2);
+        ASSERT_EQ(RawBody(w, rock)->GetWorld(), &w.physics->Raw());
+        w.world->Destroy(rock);
+        Entity* probe = w.Make("Probe", {0, 0}, "Probe", [](Entity& e) {
+            AddCircle(e, 0.1f, true);
+            e.Add<ContactLog>();
+        });
+        w.Steps(2);
+        EXPECT_EQ(probe->GetBehaviour<ContactLog>()->hits.size(), 1u);
+        EXPECT_EQ(w.physics->BodyCount(), 2);
+        w.world->Destroy(probe);
+        w.Frames();
+    }
+    EXPECT_EQ(zone->GetBehaviour<ContactLog>()->hits.size(), 4u);
 }
 
 }  // namespace

@@ -222,6 +222,34 @@ TEST(LayerFilter, ChangingAnEntitysLayerChangesWhatItMeets) {
     EXPECT_EQ(log->hits.size(), 1u);
 }
 
+// Box2D looks for the pairs a layer change makes before a step only when
+// something was moved since the last one. A moved sensor the engine sweeps
+// counts as much as a moved body Box2D holds.
+TEST(LayerFilter, ALayerChangeMeetsAsSoonWhicheverKindOfBodyTheGameMoved) {
+    for (bool sweptMover : {true, false}) {
+        SCOPED_TRACE(sweptMover ? "a swept sensor moved" : "a solid body moved");
+        PhysicsTestWorld w;
+        Entity* zone = w.Make("Zone", {0, 0}, "Ghost", [](Entity& e) {
+            AddBody(e, RigidbodyType::Static);
+            AddBox(e, {1, 1}, true);
+        });
+        Entity* ball = w.Make("Ball", {0, 0}, "Ball", [](Entity& e) {
+            AddBody(e, RigidbodyType::Dynamic, 0);
+            AddCircle(e, 0.25f);
+            e.Add<ContactLog>();
+        });
+        Entity* mover = w.Make("Mover", {5, 5}, "Probe",
+                               [&](Entity& e) { AddCircle(e, 0.1f, sweptMover); });
+        w.Steps(2);
+        auto* log = ball->GetBehaviour<ContactLog>();
+        ASSERT_TRUE(log->hits.empty());
+        zone->SetLayer(w.world->LayerIndex("Ground"));
+        PhysicsTestWorld::MoveBy(*mover, {0.5f, 0});
+        w.Steps();
+        EXPECT_EQ(log->hits.size(), 1u);
+    }
+}
+
 // --- Hooks that deactivate entities while contacts are being delivered.
 
 struct DeliveryTest : ::testing::Test {
