@@ -72,6 +72,8 @@ class Entity {
 
     bool IsPersistent() const { return persistent_; }
     bool IsRemoved() const { return removed_; }
+    // Made ahead of need and not yet in the game (World::Sleep).
+    bool IsAsleep() const { return asleep_; }
 
   private:
     friend class World;
@@ -90,6 +92,7 @@ class Entity {
     bool live_ = false;
     bool persistent_ = false;
     bool removed_ = false;
+    bool asleep_ = false;
     Transform transform_;
     Entity* parent_ = nullptr;
     std::vector<Entity*> children_;

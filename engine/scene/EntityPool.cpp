@@ -4,11 +4,60 @@
 
 namespace hw {
 
-void EntityPool::Open(World& world, std::string rootName, Template source) {
+void EntityPool::Start(World& world, std::string rootName, Template source) {
     world_ = &world;
     source_ = source;
     clones_.clear();
+    spares_.clear();
     root_ = world.CreateEntity(std::move(rootName));
+}
+
+void EntityPool::Open(World& world, std::string rootName, Template source) {
+    Start(world, std::move(rootName), source);
+}
+
+void EntityPool::Prepare(World& world, std::string rootName, Template source) {
+    Start(world, std::move(rootName), source);
+    // Switched off for the moment of sleeping only: its own flag is hashed once awake.
+    root_->SetActive(false);
+    world.Sleep(root_);
+    root_->SetActive(true);
+}
+
+void EntityPool::Open() {
+    if (root_) world_->Wake(root_, false);
+}
+
+bool EntityPool::Prepared() const {
+    return root_ && root_->IsAsleep();
+}
+
+bool EntityPool::Reserve(std::size_t count) {
+    if (!world_ || !source_ || !root_) return false;
+    for (const Entity* e : clones_)
+        if (e->ActiveSelf()) return false;
+    const std::size_t had = clones_.size() + spares_.size();
+    if (had >= count) return true;
+    // Handing the spares out then never grows the list.
+    clones_.reserve(count);
+    std::vector<Entity*> made;
+    made.reserve(count - had);
+    // Built under a switched-off root, a clone runs no activation: nothing of the
+    // game happens until it is handed out.
+    const bool rootOn = root_->ActiveSelf();
+    root_->SetActive(false);
+    while (had + made.size() < count) {
+        Entity* clone = world_->Instantiate(source_, {0, 0, 0}, 0, root_);
+        if (!clone) break;
+        sourceActive_ = clone->ActiveSelf();
+        clone->SetActive(false);
+        world_->Sleep(clone);
+        made.push_back(clone);
+    }
+    root_->SetActive(rootOn);
+    // The spares made first go out first, and the next one is taken from the back.
+    spares_.insert(spares_.begin(), made.rbegin(), made.rend());
+    return had + made.size() >= count;
 }
 
 Entity* EntityPool::FindFree() const {
@@ -19,7 +68,17 @@ Entity* EntityPool::FindFree() const {
 
 Entity* EntityPool::Clone(Vec3 at, float rotationDeg) {
     // Without a template there is nothing to clone, and nothing to report again each time.
-    if (!world_ || !source_) return nullptr;
+    if (!world_ || !source_ || Prepared()) return nullptr;
+    if (!spares_.empty()) {
+        Entity* clone = spares_.back();
+        spares_.pop_back();
+        clones_.push_back(clone);
+        world_->Wake(clone, true);
+        clone->GetTransform().SetPosition(at);
+        clone->GetTransform().SetRotation(rotationDeg);
+        clone->SetActive(sourceActive_);
+        return clone;
+    }
     Entity* clone = world_->Instantiate(source_, at, rotationDeg, root_);
     if (clone) clones_.push_back(clone);
     return clone;

@@ -2,8 +2,14 @@
 // switched off, and clones the template only when every clone is in use. Clones
 // are never given back, so a warm pool allocates nothing, and the scan stops at
 // the first free clone.
+//
+// A pool can also be filled ahead: Reserve makes spare clones asleep
+// (World::Sleep), and the pool wakes the next spare instead of cloning. A pool
+// filled ahead plays and hashes exactly as one that clones when needed, and its
+// owner can make it (Prepare) before its own first frame opens it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -21,15 +27,31 @@ class EntityPool {
     // root for the next ones at the top of the scene: clones in use never follow
     // whoever owns the pool.
     void Open(World& world, std::string rootName, Template source);
+    // The same, with the root asleep until Open() below: the pool can be filled
+    // ahead, and it counts as made when it is opened.
+    void Prepare(World& world, std::string rootName, Template source);
+    // Wakes a prepared pool's root, leaving its clones asleep until they are taken.
+    void Open();
+    bool Prepared() const;
+
+    // Makes spare clones until the pool holds `count` clones, spares included.
+    // It builds them under the switched-off root, so it needs a pool with no clone
+    // in use (false then, and when the template cannot be cloned).
+    bool Reserve(std::size_t count);
 
     Entity* Root() const { return root_; }
+    // The clones handed out so far, in that order; spares are not among them.
     const std::vector<Entity*>& Clones() const { return clones_; }
+    // The spares, asleep, the next one to be handed out last.
+    const std::vector<Entity*>& Spares() const { return spares_; }
     const Template& Source() const { return source_; }
 
-    // The first clone that is switched off, left as it is; nullptr when all are in use.
+    // The first clone handed out that is switched off, left as it is; nullptr
+    // when all are in use.
     Entity* FindFree() const;
-    // A new clone at a world pose under the root, kept by the pool; nullptr when
-    // the pool is not open or the template cannot be cloned.
+    // A clone never handed out before, at a world pose under the root and
+    // switched on as its template is: the next spare, woken, or a new clone.
+    // nullptr when the pool is not open or the template cannot be cloned.
     Entity* Clone(Vec3 at, float rotationDeg);
     // The first free clone moved to `at` (and turned to `rotationDeg`) before it is
     // switched on, since its activation reads where it is; or a new clone there.
@@ -38,11 +60,14 @@ class EntityPool {
 
   private:
     Entity* TakePosed(Vec3 at, const float* rotationDeg);
+    void Start(World& world, std::string rootName, Template source);
 
     World* world_ = nullptr;
     Template source_;
     Entity* root_ = nullptr;
     std::vector<Entity*> clones_;
+    std::vector<Entity*> spares_;  // asleep, the next one to hand out last
+    bool sourceActive_ = true;     // the template's own active flag, which sleeping clears
 };
 
 }  // namespace hw

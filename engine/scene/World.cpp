@@ -73,7 +73,37 @@ int World::LayerIndex(std::string_view name) const {
 
 Entity* World::NewEntity(std::string name) {
     entities_.push_back(std::make_unique<Entity>(*this, std::move(name)));
+    if (awake_.capacity() < entities_.size()) awake_.reserve(2 * entities_.size());
+    awake_.push_back(entities_.back().get());
     return entities_.back().get();
+}
+
+void World::SleepTree(Entity* e) {
+    if (!e->asleep_) {
+        e->asleep_ = true;
+        // Just made, it is at or near the end of the list.
+        auto it = std::find(awake_.rbegin(), awake_.rend(), e);
+        if (it != awake_.rend()) awake_.erase(std::next(it).base());
+    }
+    for (Entity* c : e->children_) SleepTree(c);
+}
+
+void World::Sleep(Entity* root) {
+    if (!root || root->activeInHierarchy_) return;
+    SleepTree(root);
+}
+
+// In the tree's pre-order, which is the order the builder makes a template's
+// entities in; each entity's behaviours in the order they were added.
+void World::Wake(Entity* e, bool tree) {
+    if (!e) return;
+    if (e->asleep_) {
+        e->asleep_ = false;
+        awake_.push_back(e);
+        for (Behaviour* b : e->behaviours_) b->creationOrder_ = NextCreationOrder();
+    }
+    if (tree)
+        for (Entity* c : e->children_) Wake(c, true);
 }
 
 Entity* World::CreateEntity(std::string name, Entity* parent) {
@@ -112,6 +142,7 @@ void World::DiscardUnlive(Entity* root) {
         e->parent_ = nullptr;
         e->transform_.parent_ = nullptr;
     }
+    std::erase_if(awake_, [](const Entity* e) { return e->removed_ && !e->live_; });
     std::erase_if(entities_,
                   [](const std::unique_ptr<Entity>& e) { return e->removed_ && !e->live_; });
 }
@@ -141,7 +172,8 @@ Entity* World::Find(std::string_view path) {
     std::string_view rest =
         slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     for (auto& e : entities_)
-        if (e->live_ && !e->removed_ && !e->parent_ && e->name_ == head) return e->FindPath(rest);
+        if (e->live_ && !e->removed_ && !e->asleep_ && !e->parent_ && e->name_ == head)
+            return e->FindPath(rest);
     return nullptr;
 }
 
@@ -193,6 +225,11 @@ void World::FlushRemovals() {
     std::erase_if(active_, [](const Behaviour* b) { return b == nullptr; });
     for (std::size_t i = 0; i < active_.size(); ++i) active_[i]->activeIndex_ = static_cast<int>(i);
     activeHoles_ = false;
+    EraseGone();
+}
+
+void World::EraseGone() {
+    std::erase_if(awake_, [](const Entity* e) { return e->removed_; });
     std::erase_if(entities_, [](const std::unique_ptr<Entity>& e) { return e->removed_; });
 }
 
@@ -221,7 +258,7 @@ void World::UnloadScene() {
                   [](const Behaviour* b) { return b == nullptr || b->GetEntity().removed_; });
     for (std::size_t i = 0; i < active_.size(); ++i) active_[i]->activeIndex_ = static_cast<int>(i);
     activeHoles_ = false;
-    std::erase_if(entities_, [](const std::unique_ptr<Entity>& e) { return e->removed_; });
+    EraseGone();
     sceneName_.clear();
 }
 
@@ -375,7 +412,7 @@ void World::GoToBackground() {
 
 uint32_t World::StateHash() const {
     hw::StateHash h;
-    for (const auto& e : entities_) {
+    for (const Entity* e : awake_) {
         if (e->removed_ || !e->live_) continue;
         h.Add(std::string_view(e->name_));
         h.Add(e->activeSelf_);

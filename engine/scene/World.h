@@ -90,10 +90,22 @@ class World {
     Entity* Find(std::string_view path);
     const std::deque<std::unique_ptr<Entity>>& Entities() const { return entities_; }
 
+    // Entities made ahead of need, asleep: a pool's spare clones, built at the
+    // start of a battle so that none is built in the middle of it. An entity asleep
+    // is switched off and takes no part in the game: the state hash, Find and
+    // FindBehaviours pass over it. Woken, it takes its place in the hash order and
+    // its behaviours in the first-frame order as if it had been made at that
+    // moment, so a game with spare clones plays and hashes as one that makes them
+    // when needed. Sleep puts a whole tree to sleep, which must be switched off;
+    // Wake wakes the entity, and its subtree too when `tree` is true. Neither
+    // allocates.
+    void Sleep(Entity* root);
+    void Wake(Entity* e, bool tree);
+
     template <class T>
     std::vector<T*> FindBehaviours() const {
         std::vector<T*> out;
-        for (const auto& e : entities_)
+        for (const Entity* e : awake_)
             if (!e->removed_ && e->live_)
                 for (Behaviour* b : e->behaviours_)
                     if (auto* t = dynamic_cast<T*>(b)) out.push_back(t);
@@ -115,7 +127,8 @@ class World {
     // behaviour, at once (the HUD pauses a running battle).
     void GoToBackground();
     // A hash of the game state, the same on every build and every run of one seed:
-    // every live entity's name and own active flag and, when it is active, its world
+    // every live entity awake (in the order made or woken), its name and own active
+    // flag and, when it is active, its world
     // position and rotation and what its active behaviours add (HashState: hit points,
     // coins, score), then the state of both random generators. Replays and speed
     // checks compare runs by it; the autoplay summary line ends with it in hex.
@@ -150,6 +163,8 @@ class World {
     void RemoveEntityNow(Entity* e);
     void FlushRemovals();
     void CollectTree(Entity* e, std::vector<Entity*>& out);
+    void SleepTree(Entity* e);
+    void EraseGone();
     void RunSystems(FramePhase phase);
     void RunPhase(FramePhase phase);
     void StepPhysics();
@@ -174,6 +189,10 @@ class World {
     bool drawTick_ = true;
 
     std::deque<std::unique_ptr<Entity>> entities_;
+    // The entities awake, in the order they were made or woken: what the state hash
+    // and FindBehaviours walk. Its capacity never falls below the number of
+    // entities, so waking one never allocates.
+    std::vector<Entity*> awake_;
     std::vector<Entity*> removeQueue_;
     std::vector<Behaviour*> active_;        // OnFrame list, holes compacted after the walk
     std::vector<Behaviour*> pendingFirst_;  // waiting for their first-frame step

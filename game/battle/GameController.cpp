@@ -88,18 +88,23 @@ void GameController::OnFirstFrame() {
     missilesUsed_ = prefs.GetInt(Constants::MISSILES_USED, 0);
     enemiesDead_ = prefs.GetInt(Constants::ENEMIES_DEAD, 0);
     InitSomeObject();
+    FillPools(SavedLevel());
     CheckMedals();
     CheckLevelStatus();
     if (ads* a = ads::Instance()) a->HideBannerAds();
 }
 
-void GameController::CheckLevelStatus() {
-    currentLevel = GetWorld().Prefs().GetInt(Constants::LEVEL, 1);
-    // A damaged or hand-edited save may hold any number: play the nearest level
-    // of the table instead of reading outside it.
+int GameController::SavedLevel() {
+    // Play the nearest level of the table instead of reading outside it.
+    const int saved = GetWorld().Prefs().GetInt(Constants::LEVEL, 1);
     const int count = static_cast<int>(levels.size());
-    if (currentLevel < 1) currentLevel = 1;
-    if (currentLevel > count) currentLevel = count;
+    int level = saved < 1 ? 1 : saved;
+    if (level > count) level = count;
+    return level;
+}
+
+void GameController::CheckLevelStatus() {
+    currentLevel = SavedLevel();
     if (rules::TutorialOf(currentLevel)) {
         if (uiManager) uiManager->ShowTutorials(currentLevel);
         return;
@@ -141,6 +146,11 @@ GameController::PoolSlot* GameController::EnemySlot(EnemyType type) {
     const int kind = FIRST_ENEMY + static_cast<int>(type);
     if (kind < FIRST_ENEMY || kind >= POOL_KINDS) return nullptr;
     return &pools_[static_cast<std::size_t>(kind)];
+}
+
+const hw::EntityPool* GameController::EnemyPool(EnemyType type) const {
+    const PoolSlot* slot = const_cast<GameController*>(this)->EnemySlot(type);
+    return slot ? &slot->pool : nullptr;
 }
 
 const std::vector<Entity*>& GameController::PoolList(EnemyType type) const {

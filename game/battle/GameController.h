@@ -69,6 +69,12 @@ public:
     bool IsSpawningEnemies() const { return isSpawningEnemies; }
     int TotalEnemiesDead() const { return totalEnemiesDead; }
     const std::vector<Entity*>& PoolList(EnemyType type) const;
+    // The pool of an enemy kind, and those of the effects and the coin.
+    const hw::EntityPool* EnemyPool(EnemyType type) const;
+    const hw::EntityPool& HumanHitPool() const { return pools_[HUMAN_HIT].pool; }
+    const hw::EntityPool& EnemyHitPool() const { return pools_[ENEMY_HIT].pool; }
+    const hw::EntityPool& ExplosionPool() const { return pools_[EXPLOSION].pool; }
+    const hw::EntityPool& CoinPool() const { return pools_[COIN].pool; }
 
     Entity* helper = nullptr;
     std::vector<Entity*> humanRocketGroup3;
@@ -80,8 +86,12 @@ protected:
 
 private:
     void CheckLevelStatus();
+    // The saved level, within the table: a damaged or hand-edited save may hold any number.
+    int SavedLevel();
     Routine GenerateLevel(int currentLevel);
     void InitSomeObject();
+    // Fills every pool of the battle ahead (FillPools.cpp).
+    void FillPools(int level);
     void GetEnemies(EnemyType type);
     void GetEffect(Events eventName, Vec3 position);
     void SpawnCoin(int32_t coinNumber, Vec3 position);

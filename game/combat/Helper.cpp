@@ -41,7 +41,6 @@ void Helper::OnActivated() {
 void Helper::OnFirstFrame() {
     Shootable::OnFirstFrame();
     soundManager = SoundManager::Instance();
-    if (Entity* pool = BulletsPool()) pool->SetName("Helper bullet pool");
     attackHash = hw::Animator::Id("Attack");
     // The list starts empty at construction. It is not emptied here: the helper
     // listens from its activation on, and an enemy announced in the physics step
@@ -50,9 +49,13 @@ void Helper::OnFirstFrame() {
     CheckUpgrade();
 }
 
-void Helper::CheckUpgrade() {
+const GunnerUpgrade* Helper::Upgrade() const {
     const int level = GetWorld().Prefs().GetInt(Constants::HELPER_UPGRADE, 0);
-    ApplyUpgrade(UpgradeTable::Of(GetWorld()).helper.At(level));
+    return &UpgradeTable::Of(GetWorld()).helper.At(level);
+}
+
+void Helper::CheckUpgrade() {
+    ApplyUpgrade(*Upgrade());
 }
 
 void Helper::OnFrame() {

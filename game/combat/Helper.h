@@ -32,6 +32,10 @@ class Helper : public Shootable {
     Entity* armTransform = nullptr;
     hw::Animator* armAnim = nullptr;
 
+  protected:
+    const GunnerUpgrade* Upgrade() const override;
+    std::string BulletPoolName() const override { return "Helper bullet pool"; }
+
   private:
     void DetectEnemy(Entity* enemy);
     void EnemyOutOfVision(Entity* enemy);

@@ -35,15 +35,18 @@ void Player::OnActivated() {
 void Player::OnFirstFrame() {
     Shootable::OnFirstFrame();
     soundManager = SoundManager::Instance();
-    if (Entity* pool = BulletsPool()) pool->SetName("Player bullet pool");
     mainCamera = GetWorld().Get<hw::Camera>();
     attackHash = hw::Animator::Id("Attack");
     CheckUpgrade();
 }
 
-void Player::CheckUpgrade() {
+const GunnerUpgrade* Player::Upgrade() const {
     const int level = GetWorld().Prefs().GetInt(Constants::PLAYER_UPGRADE, 0);
-    ApplyUpgrade(UpgradeTable::Of(GetWorld()).gunner.At(level));
+    return &UpgradeTable::Of(GetWorld()).gunner.At(level);
+}
+
+void Player::CheckUpgrade() {
+    ApplyUpgrade(*Upgrade());
 }
 
 void Player::OnFrame() {

@@ -34,6 +34,8 @@ class Player : public Shootable {
 
   protected:
     void HandleEventHandDownOnScreen();
+    const GunnerUpgrade* Upgrade() const override;
+    std::string BulletPoolName() const override { return "Player bullet pool"; }
 
   private:
     void HandDown();

@@ -11,14 +11,61 @@ void Shootable::Describe(Fields& f) {
     f("fireRate", fireRate, Range(0, 60));
 }
 
+void Shootable::OnCreated() {
+    baseFireRate_ = fireRate;
+    baseBullets_ = bulletNumberPerShoot;
+}
+
 void Shootable::OnFirstFrame() {
     // At the top level, not under the gunner: bullets in flight never follow it.
-    bullets.Open(GetWorld(), "bullet pool", bulletTemplate);
+    if (bullets.Prepared())
+        bullets.Open();
+    else
+        bullets.Open(GetWorld(), BulletPoolName(), bulletTemplate);
 }
 
 void Shootable::ApplyUpgrade(const GunnerUpgrade& upgrade) {
     if (upgrade.bulletsPerShot) bulletNumberPerShoot = upgrade.bulletsPerShot;
     fireRate -= upgrade.fireRateCut;
+}
+
+float Shootable::ShotInterval() const {
+    const GunnerUpgrade* u = Upgrade();
+    return baseFireRate_ - (u ? u->fireRateCut : 0.0f);
+}
+
+int Shootable::BulletsPerShot() const {
+    const GunnerUpgrade* u = Upgrade();
+    return u && u->bulletsPerShot ? u->bulletsPerShot : baseBullets_;
+}
+
+std::size_t Shootable::BulletsInFlight(float interval, int perShot, float flightSeconds) {
+    if (perShot < 1 || !(flightSeconds >= 0)) return 0;
+    // A gunner fires at most once a frame, and a bullet that leaves the view is
+    // noticed up to a frame late.
+    constexpr float kShortFrame = 1.0f / 60.0f;
+    constexpr float kLongFrame = 1.0f / 30.0f;
+    const float gap = interval > kShortFrame ? interval : kShortFrame;
+    const auto shots = static_cast<std::size_t>((flightSeconds + kLongFrame) / gap) + 1;
+    return shots * static_cast<std::size_t>(perShot);
+}
+
+Shootable::Gunfire Shootable::ReserveBullets(float reach) {
+    Gunfire g;
+    if (!bulletTemplate) return g;
+    g.interval = ShotInterval();
+    g.perShot = BulletsPerShot();
+    if (!bullets.Root()) bullets.Prepare(GetWorld(), BulletPoolName(), bulletTemplate);
+    // One bullet first, to read how fast and as what it flies.
+    bullets.Reserve(1);
+    const std::vector<Entity*>& made = bullets.Clones().empty() ? bullets.Spares() : bullets.Clones();
+    const Bullet* b = made.empty() ? nullptr : made.front()->GetBehaviour<Bullet>();
+    if (!b) return g;
+    g.kind = b->BulletKind();
+    // A bullet that does not move never leaves: one shot's worth is all that can be known.
+    g.flight = b->Speed() > 0 ? reach / b->Speed() : 0;
+    bullets.Reserve(g.Within(0));
+    return g;
 }
 
 void Shootable::Shoot() {

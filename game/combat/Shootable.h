@@ -3,10 +3,13 @@
 // symmetric fan of bullets from a spawn point. When to shoot is the gunner's call.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/scene/EntityPool.h"
+#include "game/combat/Bullet.h"
 #include "game/core/Common.h"
 #include "game/core/Upgrades.h"
 
@@ -17,8 +20,34 @@ enum class BulletType : int32_t { bullet = 0, rocket = 1 };
 class Shootable : public Behaviour {
 public:
     void Describe(Fields& f) override;
-    // Makes the bullet pool; gunners run this first in their own first-frame step.
+    void OnCreated() override;
+    // Opens the bullet pool; gunners run this first in their own first-frame step.
     void OnFirstFrame() override;
+
+    // How a gunner's bullets fly, once its shop upgrade (if any) is applied.
+    struct Gunfire {
+        Bullet::Bulletype kind = Bullet::Bulletype::HUMAN_BULLET;
+        float interval = 0;  // seconds between shots
+        int perShot = 0;
+        float flight = 0;  // the longest a bullet flies, in seconds
+        // The most bullets that are in flight at some moment of any `window` seconds.
+        std::size_t Within(float window) const {
+            return BulletsInFlight(interval, perShot, flight + window);
+        }
+    };
+    // Fills the bullet pool ahead with as many bullets as this gunner can have in
+    // flight at once, when none flies further than `reach` world units. Before the
+    // first frame the pool is made asleep, and that frame opens it. Nothing
+    // without a bullet template.
+    Gunfire ReserveBullets(float reach);
+    // The most bullets in flight at once: shots `interval` seconds apart or more,
+    // `perShot` bullets each, each flying at most `flightSeconds`.
+    static std::size_t BulletsInFlight(float interval, int perShot, float flightSeconds);
+    // The time between shots and the bullets of one, once the upgrade is applied.
+    float ShotInterval() const;
+    int BulletsPerShot() const;
+    const Template& BulletTemplate() const { return bulletTemplate; }
+    const hw::EntityPool& Bullets() const { return bullets; }
 
     const std::vector<Entity*>& BulletsList() const { return bullets.Clones(); }
     Entity* BulletsPool() const { return bullets.Root(); }
@@ -31,6 +60,10 @@ protected:
     void Shoot();
     // What the shop's level of this gunner's line does to it, applied once.
     void ApplyUpgrade(const GunnerUpgrade& upgrade);
+    // This gunner's level of its shop line, if it has one.
+    virtual const GunnerUpgrade* Upgrade() const { return nullptr; }
+    // The name of the bullet pool's root.
+    virtual std::string BulletPoolName() const { return "bullet pool"; }
 
     BulletType bulletType = BulletType::bullet;
     Template bulletTemplate;
@@ -40,6 +73,11 @@ protected:
     float fireRate = 0.5f;
     float nextFire = 0;
     hw::EntityPool bullets;
+
+  private:
+    // fireRate and bulletNumberPerShoot as loaded, before any upgrade.
+    float baseFireRate_ = 0.5f;
+    int baseBullets_ = 1;
 };
 
 }  // namespace game

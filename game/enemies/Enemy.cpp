@@ -35,7 +35,6 @@ void Enemy::OnFirstFrame() {
     Shootable::OnFirstFrame();
     soundManager = SoundManager::Instance();
     if (armSpr) originalArmSpr = armSpr->GetSprite();
-    BulletsPool()->SetName(GetEntity().Name() + " bullet pool");
     attackHash = hw::Animator::Id("Attack");
 }
 

@@ -36,6 +36,7 @@ class Enemy : public Shootable, public EnemyMovement {
 
   protected:
     void OnArrival() override { canShoot = true; }
+    std::string BulletPoolName() const override { return GetEntity().Name() + " bullet pool"; }
 
   private:
     void ShootHuman();

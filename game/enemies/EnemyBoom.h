@@ -30,6 +30,7 @@ class EnemyBoom : public Behaviour, public EnemyMovement {
 
     int HitPoints() const { return HP; }
     int AttackDamage() const { return attackDamage; }
+    int CoinNumber() const { return coinNumber; }
     bool IsDetected() const { return isDetected; }
     bool IsDead() const { return isDead; }
 

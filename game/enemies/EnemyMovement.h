@@ -23,6 +23,7 @@ public:
     float StartPointAxisX() const { return startPointAxisX; }
     Vec3 EndPoint() const { return endPoint; }
     bool IsMoving() const { return isMoving; }
+    float TimeToMove() const { return timeToMove; }
 
 protected:
     // appearWidthFactor: how much of the sprite width is added beyond the edge (the ship adds half).

@@ -1,5 +1,7 @@
 #include "game/enemies/EnemyShip.h"
 
+#include <algorithm>
+
 namespace game {
 
 // The appear X adds half the hull's width, not the whole of it.
@@ -30,7 +32,24 @@ void EnemyShip::OnActivated() {
 
 void EnemyShip::OnFirstFrame() {
     // At the scene root: the mini enemies live on when the ship goes down.
-    miniEnemies.Open(GetWorld(), GetEntity().Name() + " mini enemies Pool", miniEnemyTemplate);
+    if (miniEnemies.Prepared())
+        miniEnemies.Open();
+    else
+        miniEnemies.Open(GetWorld(), MiniPoolName(), miniEnemyTemplate);
+}
+
+std::size_t EnemyShip::DropsUntil(float sentAt, float until) const {
+    // Waves come one pause and a wave's drops apart; a frame apart at the fastest.
+    const float cycle = std::max(waveRate + static_cast<float>(enemyPerSpawn) * spawnRate, 1.0f / 60.0f);
+    const float arrival = sentAt + timeToMove;
+    std::size_t waves = 1;
+    if (until > arrival) waves += static_cast<std::size_t>((until - arrival) / cycle);
+    return waves * static_cast<std::size_t>(std::max(enemyPerSpawn, 0));
+}
+
+void EnemyShip::ReserveMiniEnemies(std::size_t count) {
+    if (!miniEnemies.Root()) miniEnemies.Prepare(GetWorld(), MiniPoolName(), miniEnemyTemplate);
+    miniEnemies.Reserve(count);
 }
 
 void EnemyShip::OnFrame() {

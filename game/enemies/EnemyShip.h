@@ -4,6 +4,8 @@
 // keeps its own pool of mini enemies, which live on after the ship is gone.
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <vector>
 
 #include "engine/scene/EntityPool.h"
@@ -25,11 +27,21 @@ class EnemyShip : public Behaviour, public EnemyMovement {
     float NextWave() const { return nextWave; }
     Entity* MiniEnemyPool() const { return miniEnemies.Root(); }
     const std::vector<Entity*>& MiniEnemiesList() const { return miniEnemies.Clones(); }
+    const hw::EntityPool& MiniEnemies() const { return miniEnemies; }
+
+    // How many mini enemies one life of this ship drops when it is sent `sentAt`
+    // seconds into the level and drops its last wave by `until` (a first wave on
+    // arrival it always drops).
+    std::size_t DropsUntil(float sentAt, float until) const;
+    // Fills the mini enemy pool ahead; before the first frame it is made asleep
+    // and opened by it.
+    void ReserveMiniEnemies(std::size_t count);
 
   protected:
     void OnArrival() override { canSpawn = true; }
 
   private:
+    std::string MiniPoolName() const { return GetEntity().Name() + " mini enemies Pool"; }
     // Starts a wave when the ship is in place and the last wave has had its pause.
     void SpawnMiniEnemy();
     // One wave: the gate opens, enemyPerSpawn drops spawnRate apart, the gate closes.

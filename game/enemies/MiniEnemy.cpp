@@ -48,7 +48,6 @@ void MiniEnemy::OnFirstFrame() {
     Shootable::OnFirstFrame();
     soundManager = SoundManager::Instance();
     if (armSpr) originalArmSpr = armSpr->GetSprite();
-    BulletsPool()->SetName(GetEntity().Name() + " bullet pool");
     attackHash = hw::Animator::Id("Attack");
 }
 

@@ -40,6 +40,7 @@ class MiniEnemy : public Shootable {
 
   protected:
     float timeToFall = 1;
+    std::string BulletPoolName() const override { return GetEntity().Name() + " bullet pool"; }
 
   private:
     void PrepareToMove(Vec3 destination);

@@ -1,0 +1,152 @@
+// How many clones of each kind a battle can have in use at once, from its level
+// and the rules of each kind, and every pool filled with that many before the
+// battle's first frame: nothing is cloned in the middle of a battle.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "engine/render/Camera.h"
+#include "game/battle/GameController.h"
+#include "game/combat/Shootable.h"
+#include "game/enemies/EnemyBody.h"
+#include "game/enemies/EnemyBoom.h"
+#include "game/enemies/EnemyShip.h"
+
+namespace game {
+
+namespace {
+
+// The longest straight line a bullet flies before it has left the view: the
+// view's diagonal, and a unit more for the bullet's own size and where it starts.
+float ViewReach(hw::World& world) {
+    const auto* cam = world.Get<hw::Camera>();
+    const float h = 2 * (cam ? cam->OrthographicSize() : 3.0f);
+    const float w = h * static_cast<float>(hw::Camera::kPixelWidth) / static_cast<float>(hw::Camera::kPixelHeight);
+    return std::sqrt(w * w + h * h) + 1;
+}
+
+// How long an effect stays in play: its animation's clip up to the frame whose
+// event switches it off. A second when the template does not say.
+float EffectLife(const Template& t) {
+    constexpr float kUnknown = 1.0f;
+    if (!t) return kUnknown;
+    const hw::Json& j = t.prefab->json;
+    const auto components = j.find("components");
+    if (components == j.end() || !components->is_array()) return kUnknown;
+    for (const hw::Json& c : *components) {
+        if (!c.is_object() || c.value("type", std::string()) != "Animator") continue;
+        const auto clips = c.find("clips");
+        if (clips == c.end() || !clips->is_array()) return kUnknown;
+        const std::string first = c.value("default", std::string());
+        for (const hw::Json& clip : *clips) {
+            if (!clip.is_object()) continue;
+            if (!first.empty() && clip.value("name", std::string()) != first) continue;
+            const float fps = clip.value("fps", 0.0f);
+            const auto frames = clip.find("frames");
+            if (!(fps > 0) || frames == clip.end() || !frames->is_array()) return kUnknown;
+            float shown = static_cast<float>(frames->size());
+            if (const auto events = clip.find("events"); events != clip.end() && events->is_array())
+                for (const hw::Json& e : *events)
+                    if (e.is_object() && e.value("op", std::string()) == "TurnOff")
+                        shown = std::min(shown, e.value("frame", shown));
+            return shown / fps;
+        }
+        return kUnknown;
+    }
+    return kUnknown;
+}
+
+// The coins an enemy drops when it is shot down.
+int CoinsOf(const Entity& e) {
+    if (const auto* b = e.GetBehaviour<EnemyBoom>()) return b->CoinNumber();
+    if (const auto* b = e.GetBehaviour<EnemyBody>()) return b->CoinNumber();
+    for (const Entity* c : e.Children())
+        if (const int n = CoinsOf(*c)) return n;
+    return 0;
+}
+
+}  // namespace
+
+void GameController::FillPools(int level) {
+    const auto index = static_cast<std::size_t>(level - 1);
+    if (level < 1 || index >= levels.size()) return;
+    hw::World& world = GetWorld();
+    const float reach = ViewReach(world);
+
+    // When the waves send each enemy, in seconds from their start, by kind.
+    constexpr int kKinds = POOL_KINDS - FIRST_ENEMY;
+    std::array<std::vector<float>, kKinds> sent;
+    float t = 0;
+    for (const Phase& p : levels[index].phases) {
+        t += p.timeDelay;
+        const int kind = static_cast<int>(p.type);
+        for (int j = 0; j < p.enemyAmount; ++j) {
+            if (kind >= 0 && kind < kKinds) sent[static_cast<std::size_t>(kind)].push_back(t);
+            if (j != p.enemyAmount - 1) t += p.spawnRate;
+        }
+    }
+    const float lastSent = t;
+
+    // Every effect lasts a short while after what raised it: at most as many are in
+    // play as things can raise them within that while.
+    const float sparkLife = EffectLife(pools_[HUMAN_HIT].source);
+    const float hitLife = EffectLife(pools_[ENEMY_HIT].source);
+    const float explosionLife = EffectLife(pools_[EXPLOSION].source);
+    std::size_t sparks = 0, hits = 0, explosions = 0, coins = 0;
+    auto gunner = [&](const Shootable::Gunfire& g) {
+        switch (g.kind) {
+            case Bullet::Bulletype::HUMAN_BULLET: sparks += g.Within(sparkLife); break;
+            case Bullet::Bulletype::ENEMY_BULLET: hits += g.Within(hitLife); break;
+            case Bullet::Bulletype::HUMAN_ROCKET:
+            case Bullet::Bulletype::ENEMY_ROCKET: explosions += g.Within(explosionLife); break;
+        }
+    };
+    // An enemy's life ends in one explosion, shot down or blown up at the wall, and
+    // coins stay until they are picked up or vanish: the level's every kill counts.
+    auto life = [&](const Entity& e) {
+        ++explosions;
+        coins += static_cast<std::size_t>(std::max(CoinsOf(e), 0));
+    };
+
+    // The scene's own gunners, the player's and the helper, as their upgrades make them.
+    for (Shootable* g : world.FindBehaviours<Shootable>()) gunner(g->ReserveBullets(reach));
+    // The missile rain's rockets and the grenade explode too.
+    explosions += std::max(humanRocketGroup3.size(), humanRocketGroup5.size()) + 1;
+
+    for (int kind = 0; kind < kKinds; ++kind) {
+        const std::vector<float>& times = sent[static_cast<std::size_t>(kind)];
+        if (times.empty()) continue;
+        hw::EntityPool& pool = pools_[static_cast<std::size_t>(FIRST_ENEMY + kind)].pool;
+        // No enemy leaves on its own: all that the level sends may be in play at once.
+        pool.Reserve(times.size());
+        bool minisCounted = false;
+        for (Entity* e : pool.Spares()) {
+            life(*e);
+            if (auto* g = e->GetBehaviour<Shootable>()) gunner(g->ReserveBullets(reach));
+            auto* ship = e->GetBehaviour<EnemyShip>();
+            if (!ship) continue;
+            // Any ship of the kind may carry every life the level gives the kind, and
+            // its mini enemies stay after it: each ship holds what all those lives drop
+            // while the level is still sending enemies.
+            std::size_t minis = 0;
+            for (float at : times) minis += ship->DropsUntil(at, lastSent);
+            ship->ReserveMiniEnemies(minis);
+            for (Entity* m : ship->MiniEnemies().Spares()) {
+                Shootable::Gunfire g;
+                if (auto* s = m->GetBehaviour<Shootable>()) g = s->ReserveBullets(reach);
+                // All the ships of the kind drop `minis` between them.
+                if (minisCounted) continue;
+                life(*m);
+                gunner(g);
+            }
+            minisCounted = true;
+        }
+    }
+    pools_[HUMAN_HIT].pool.Reserve(sparks);
+    pools_[ENEMY_HIT].pool.Reserve(hits);
+    pools_[EXPLOSION].pool.Reserve(explosions);
+    pools_[COIN].pool.Reserve(coins);
+}
+
+}  // namespace game
