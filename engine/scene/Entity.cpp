@@ -115,7 +115,10 @@ Component& Entity::AddComponent(std::unique_ptr<Component> c) {
     // Added by code to an entity already in the scene: it joins at once, as if it
     // had been loaded with it.
     if (live_) {
-        if (b) b->OnCreated();
+        if (b) {
+            b->BuildOps();
+            b->OnCreated();
+        }
         if (activeInHierarchy_ && !ref.enabled_) {
             ref.enabled_ = true;
             ref.OnEnable();

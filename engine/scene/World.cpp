@@ -78,9 +78,15 @@ Entity* World::NewEntity(std::string name) {
     return entities_.back().get();
 }
 
+// A clone made ahead is readied for its first activation too: room for its
+// subscriptions is made, which its first activation would otherwise allocate in
+// the middle of the game.
+constexpr std::size_t kSleeperSubscriptions = 2;
+
 void World::SleepTree(Entity* e) {
     if (!e->asleep_) {
         e->asleep_ = true;
+        for (Behaviour* b : e->behaviours_) b->subscriptions_.reserve(kSleeperSubscriptions);
         // Just made, it is at or near the end of the list.
         auto it = std::find(awake_.rbegin(), awake_.rend(), e);
         if (it != awake_.rend()) awake_.erase(std::next(it).base());
@@ -128,6 +134,9 @@ void World::MakeLiveAll(const std::vector<Entity*>& roots) {
     std::sort(created.begin(), created.end(), [](const Behaviour* a, const Behaviour* b) {
         return a->creationOrder_ < b->creationOrder_;
     });
+    // Operation tables are built with the behaviours, not at a first delayed call
+    // in the middle of the game.
+    for (Behaviour* b : created) b->BuildOps();
     for (Behaviour* b : created) b->OnCreated();
     for (Entity* r : roots) r->RefreshActive();
 }

@@ -9,6 +9,7 @@
 #include "engine/render/Camera.h"
 #include "game/battle/GameController.h"
 #include "game/combat/Shootable.h"
+#include "game/combat/SingleCoin.h"
 #include "game/enemies/EnemyBody.h"
 #include "game/enemies/EnemyBoom.h"
 #include "game/enemies/EnemyShip.h"
@@ -104,7 +105,9 @@ void GameController::FillPools(int level) {
     };
     // An enemy's life ends in one explosion, shot down or blown up at the wall, and
     // coins stay until they are picked up or vanish: the level's every kill counts.
+    std::size_t lives = 0;
     auto life = [&](const Entity& e) {
+        ++lives;
         ++explosions;
         coins += static_cast<std::size_t>(std::max(CoinsOf(e), 0));
     };
@@ -147,6 +150,11 @@ void GameController::FillPools(int level) {
     pools_[ENEMY_HIT].pool.Reserve(hits);
     pools_[EXPLOSION].pool.Reserve(explosions);
     pools_[COIN].pool.Reserve(coins);
+    const std::vector<Entity*>& spareCoins = pools_[COIN].pool.Spares();
+    if (auto* coin = spareCoins.empty() ? nullptr : spareCoins.front()->GetBehaviour<SingleCoin>())
+        coin->ReadyRoutines(coins);
+    // Every enemy listens for a lost battle while it is in play.
+    Hub().OnLoseLevel.Reserve(Hub().OnLoseLevel.SubscriberCount() + lives);
 }
 
 }  // namespace game

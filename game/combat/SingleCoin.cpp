@@ -26,6 +26,13 @@ Routine SingleCoin::Disappear() {
     if (!isMoving) GetEntity().SetActive(false);
 }
 
+void SingleCoin::ReadyRoutines(std::size_t count) {
+    // Made and never started: a routine runs nothing before the scheduler starts it.
+    std::vector<Routine> ready;
+    ready.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) ready.push_back(Disappear());
+}
+
 void SingleCoin::PrepareToMove() {
     startPos = GetEntity().GetTransform().Position();
     timeStartMove = Now();

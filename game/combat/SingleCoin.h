@@ -2,6 +2,9 @@
 // player's finger touches it, and then flies to the collection point to be counted.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include "game/core/Common.h"
 #include "game/core/EventManager.h"
 
@@ -25,6 +28,9 @@ class SingleCoin : public Behaviour {
 
     bool IsMoving() const { return isMoving; }
     float TimeToMove() const { return timeToMove; }
+    // Makes the frames of `count` coins' vanishing routines and gives them back to
+    // the routines' free list, where coins switched on later find them.
+    void ReadyRoutines(std::size_t count);
 
   private:
     Routine Disappear();

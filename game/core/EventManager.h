@@ -29,9 +29,16 @@ public:
     // A subscriber added twice is called twice; each handle takes off its own.
     hw::Subscription Subscribe(Subscriber s) {
         subs_.push_back({++lastId_, s});
+        ReserveBuffers(subs_.size());
         return hw::Subscription(this, lastId_, &Event::Drop);
     }
     std::size_t SubscriberCount() const { return subs_.size(); }
+    // Room for `count` subscribers at once, so that subscribing (and raising) up
+    // to that many allocates nothing.
+    void Reserve(std::size_t count) {
+        subs_.reserve(count);
+        ReserveBuffers(count);
+    }
 
 private:
     friend class EventManager;
@@ -43,7 +50,7 @@ private:
     // deeper raise adds one, so the outer raise keeps reading its own list.
     void Raise(A... a) {
         if (subs_.empty()) return;
-        static thread_local std::deque<std::vector<Subscriber>> buffers;
+        std::deque<std::vector<Subscriber>>& buffers = Buffers();
         static thread_local std::size_t depth = 0;
         if (buffers.size() <= depth) buffers.resize(depth + 1);
         std::vector<Subscriber>& snapshot = buffers[depth];
@@ -52,6 +59,19 @@ private:
         ++depth;
         for (std::size_t i = 0; i < snapshot.size(); ++i) snapshot[i](a...);
         --depth;
+    }
+    static std::deque<std::vector<Subscriber>>& Buffers() {
+        static thread_local std::deque<std::vector<Subscriber>> buffers;
+        return buffers;
+    }
+    // The buffers of the first few depths are made with the subscriptions, so that
+    // the first raise in the middle of a battle finds them ready.
+    static void ReserveBuffers(std::size_t count) {
+        constexpr std::size_t kReadyDepths = 4;
+        std::deque<std::vector<Subscriber>>& buffers = Buffers();
+        if (buffers.size() < kReadyDepths) buffers.resize(kReadyDepths);
+        for (std::size_t d = 0; d < kReadyDepths; ++d)
+            if (buffers[d].capacity() < count) buffers[d].reserve(count);
     }
     struct Entry {
         uint64_t id;

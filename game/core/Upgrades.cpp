@@ -18,7 +18,7 @@ struct LoadedTable {
     bool logged = false;
 };
 
-LoadedTable& Loaded(hw::World& world) {
+LoadedTable& Load(hw::World& world) {
     hw::AssetStore& assets = world.Assets();
     if (LoadedTable* t = assets.Find<LoadedTable>(kFile)) return *t;
     auto loaded = std::make_unique<LoadedTable>();
@@ -39,6 +39,15 @@ LoadedTable& Loaded(hw::World& world) {
     // Nothing of a broken table is applied or sold.
     if (!loaded->errors.empty()) loaded->table = UpgradeTable{};
     return *assets.Put<LoadedTable>(kFile, std::move(loaded));
+}
+
+LoadedTable& Loaded(hw::World& world) {
+    // The world keeps where its store put the table: finding it there by name
+    // builds a key string, and a battle reads the table in the middle of a fight.
+    if (LoadedTable* t = world.Get<LoadedTable>()) return *t;
+    LoadedTable& t = Load(world);
+    world.Set<LoadedTable>(&t);
+    return t;
 }
 
 hw::FieldOpts Cut() {
