@@ -2,6 +2,7 @@
 // behaviours, and children. Owned by its world; its address never changes.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,6 +43,8 @@ class Entity {
     const std::vector<Entity*>& Children() const { return children_; }
     // Keeps the world position when keepWorld is true.
     void SetParent(Entity* parent, bool keepWorld = true);
+    // Room for `count` children, so that parenting up to that many allocates nothing.
+    void ReserveChildren(std::size_t count) { children_.reserve(count); }
     // "A/B" below this entity; "." is the entity itself, ".." its parent.
     Entity* FindPath(std::string_view path);
 

@@ -9,6 +9,7 @@ void EntityPool::Start(World& world, std::string rootName, Template source) {
     source_ = source;
     clones_.clear();
     spares_.clear();
+    holder_ = nullptr;
     root_ = world.CreateEntity(std::move(rootName));
 }
 
@@ -18,7 +19,7 @@ void EntityPool::Open(World& world, std::string rootName, Template source) {
 
 void EntityPool::Prepare(World& world, std::string rootName, Template source) {
     Start(world, std::move(rootName), source);
-    // Switched off for the moment of sleeping only: its own flag is hashed once awake.
+    // Switched off for the moment of sleeping only: its flag is hashed once it is awake.
     root_->SetActive(false);
     world.Sleep(root_);
     root_->SetActive(true);
@@ -34,27 +35,28 @@ bool EntityPool::Prepared() const {
 
 bool EntityPool::Reserve(std::size_t count) {
     if (!world_ || !source_ || !root_) return false;
-    for (const Entity* e : clones_)
-        if (e->ActiveSelf()) return false;
     const std::size_t had = clones_.size() + spares_.size();
     if (had >= count) return true;
-    // Handing the spares out then never grows the list.
+    // Built under a holder that is switched off, a spare runs no activation:
+    // nothing of the game happens until it is handed out.
+    if (!holder_) {
+        holder_ = world_->CreateEntity("spares");
+        holder_->SetActive(false);
+        world_->Sleep(holder_);
+    }
+    // Handing the spares out then grows no list.
     clones_.reserve(count);
+    root_->ReserveChildren(count);
     std::vector<Entity*> made;
     made.reserve(count - had);
-    // Built under a switched-off root, a clone runs no activation: nothing of the
-    // game happens until it is handed out.
-    const bool rootOn = root_->ActiveSelf();
-    root_->SetActive(false);
     while (had + made.size() < count) {
-        Entity* clone = world_->Instantiate(source_, {0, 0, 0}, 0, root_);
+        Entity* clone = world_->Instantiate(source_, {0, 0, 0}, 0, holder_);
         if (!clone) break;
         sourceActive_ = clone->ActiveSelf();
         clone->SetActive(false);
         world_->Sleep(clone);
         made.push_back(clone);
     }
-    root_->SetActive(rootOn);
     // The spares made first go out first, and the next one is taken from the back.
     spares_.insert(spares_.begin(), made.rbegin(), made.rend());
     return had + made.size() >= count;
@@ -73,6 +75,7 @@ Entity* EntityPool::Clone(Vec3 at, float rotationDeg) {
         Entity* clone = spares_.back();
         spares_.pop_back();
         clones_.push_back(clone);
+        clone->SetParent(root_, false);
         world_->Wake(clone, true);
         clone->GetTransform().SetPosition(at);
         clone->GetTransform().SetRotation(rotationDeg);

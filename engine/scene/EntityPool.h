@@ -4,9 +4,11 @@
 // the first free clone.
 //
 // A pool can also be filled ahead: Reserve makes spare clones asleep
-// (World::Sleep), and the pool wakes the next spare instead of cloning. A pool
-// filled ahead plays and hashes exactly as one that clones when needed, and its
-// owner can make it (Prepare) before its own first frame opens it.
+// (World::Sleep) under a holder of their own, and the pool wakes the next spare
+// and moves it under its root instead of cloning. A pool filled ahead plays and
+// hashes exactly as one that clones when needed, its root's children are the
+// clones handed out in both, and its owner can make it (Prepare) before its own
+// first frame opens it.
 #pragma once
 
 #include <cstddef>
@@ -34,9 +36,8 @@ class EntityPool {
     void Open();
     bool Prepared() const;
 
-    // Makes spare clones until the pool holds `count` clones, spares included.
-    // It builds them under the switched-off root, so it needs a pool with no clone
-    // in use (false then, and when the template cannot be cloned).
+    // Makes spare clones until the pool holds `count` clones, spares included;
+    // false when the pool is not open or prepared, or the template cannot be cloned.
     bool Reserve(std::size_t count);
 
     Entity* Root() const { return root_; }
@@ -67,6 +68,7 @@ class EntityPool {
     Entity* root_ = nullptr;
     std::vector<Entity*> clones_;
     std::vector<Entity*> spares_;  // asleep, the next one to hand out last
+    Entity* holder_ = nullptr;     // the spares' parent: switched off and asleep for good
     bool sourceActive_ = true;     // the template's own active flag, which sleeping clears
 };
 

@@ -203,17 +203,12 @@ TEST(AllocationTest, TheGamesOwnBattleSceneAllocatesNothingOnceWarm) {
 
     hw::test::GameWorld g;
     g.WriteAsset("scenes/Warm.json", scene.dump(1));
-    for (const char* k : {"PlayerUpgrade", "HelperUpgrade", "MissileUpgrade", "GrenadeUpgrade"})
-        g.prefs.SetInt(k, 6);
-    for (const char* k : {"HelperUpgradeUnlock", "MissileUpgradeUnlock", "GrenadeUpgradeUnlock"})
-        g.prefs.SetInt(k, 1);
+    testing::BuyEverything(g.prefs);
     g.prefs.SetInt("Level", 4);
     ASSERT_TRUE(g.Load("Warm"));
     auto* input = g.world().Get<hw::Input>();
     ASSERT_NE(input, nullptr);
-    AutoPlayer::Settings settings;
-    settings.shop = false;
-    AutoPlayer player(g.world(), *input, settings);
+    AutoPlayer player(g.world(), *input, testing::BattleOnly());
     GameController* gc = GameController::Instance();
     ASSERT_NE(gc, nullptr);
 

@@ -11,6 +11,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/scene/Registry.h"
+#include "game/autoplay/AutoPlayer.h"
 #include "game/battle/GameController.h"
 #include "game/combat/Shootable.h"
 #include "game/core/EventManager.h"
@@ -173,6 +174,22 @@ inline std::string TestGunnerJson(int killsWanted = -1, float fireRate = 0.12f) 
            R"( } },
     "children": [ { "name": "Muzzle", "position": [0.5, 0] } ] },
 )";
+}
+
+// Every upgrade of the shop bought to its last level, every line unlocked.
+template <class Prefs>
+void BuyEverything(Prefs& prefs) {
+    for (const char* k : {"PlayerUpgrade", "HelperUpgrade", "MissileUpgrade", "GrenadeUpgrade"})
+        prefs.SetInt(k, 6);
+    for (const char* k : {"HelperUpgradeUnlock", "MissileUpgradeUnlock", "GrenadeUpgradeUnlock"})
+        prefs.SetInt(k, 1);
+}
+
+// The autoplayer without its shopping, for a battle played to the end.
+inline AutoPlayer::Settings BattleOnly() {
+    AutoPlayer::Settings s;
+    s.shop = false;
+    return s;
 }
 
 // Whether any source of one of the sound manager's groups is playing.
