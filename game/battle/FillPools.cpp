@@ -123,27 +123,29 @@ void GameController::FillPools(int level) {
         hw::EntityPool& pool = pools_[static_cast<std::size_t>(FIRST_ENEMY + kind)].pool;
         // No enemy leaves on its own: all that the level sends may be in play at once.
         pool.Reserve(times.size());
-        bool minisCounted = false;
-        for (Entity* e : pool.Spares()) {
+        const std::vector<Entity*>& spares = pool.Spares();
+        for (std::size_t i = 0; i < spares.size(); ++i) {
+            Entity* e = spares[i];
             life(*e);
             if (auto* g = e->GetBehaviour<Shootable>()) gunner(g->ReserveBullets(reach));
             auto* ship = e->GetBehaviour<EnemyShip>();
             if (!ship) continue;
-            // Any ship of the kind may carry every life the level gives the kind, and
-            // its mini enemies stay after it: each ship holds what all those lives drop
-            // while the level is still sending enemies.
+            // The k-th ship handed out (the spares go out from the back) is needed
+            // only when k ships are in play, so it carries the k-th life the level
+            // gives the kind or a later one, and its mini enemies stay after it: it
+            // holds what those lives drop while the level is still sending enemies.
+            const std::size_t k = spares.size() - 1 - i;
             std::size_t minis = 0;
-            for (float at : times) minis += ship->DropsUntil(at, lastSent);
+            for (std::size_t j = k; j < times.size(); ++j) minis += ship->DropsUntil(times[j], lastSent);
             ship->ReserveMiniEnemies(minis);
+            // The first ship holds as many as every life drops: the level's own count.
             for (Entity* m : ship->MiniEnemies().Spares()) {
                 Shootable::Gunfire g;
                 if (auto* s = m->GetBehaviour<Shootable>()) g = s->ReserveBullets(reach);
-                // All the ships of the kind drop `minis` between them.
-                if (minisCounted) continue;
+                if (k != 0) continue;
                 life(*m);
                 gunner(g);
             }
-            minisCounted = true;
         }
     }
     pools_[HUMAN_HIT].pool.Reserve(sparks);

@@ -84,8 +84,9 @@ std::size_t Find(const std::vector<std::pair<std::string, std::size_t>>& pools, 
 //    7 units/s, 1.81 s): 2. A drone (1.2 s, 2 a shot): 4. A rocket gunner (2.8 s,
 //    5 units/s, 2.53 s): 1. A gunship (3.2 s, 2 a shot): 2. A paratrooper: 2.
 //  - Mini enemies: the ships are sent 37.48 s and 67.37 s in, arrive 4 s later and
-//    drop 2 every 6 s until the level's last send at 71.06 s: 5 waves and 1, so
-//    12 for each of the two ships, and 12 in the level.
+//    drop 2 every 6 s until the level's last send at 71.06 s: 5 waves and 1, 12 in
+//    the level. The first ship may carry both lives, 12; the second, needed only
+//    while the first is in play, the second life, 2.
 //  - Coins, every kill's: 37 x 2 + 4 x 4 + 5 x 3 + 6 x 2 + 4 x 2 + 2 x 5 + 2 x 8
 //    + 12 x 1 = 163.
 //  - Sparks last 3/16 s: the player's bullets in flight within 1.06 + 0.19 s, 12,
@@ -118,7 +119,7 @@ TEST(PoolFillTest, TheLastLevelHoldsWhatItCanUseAtOnceAndClonesNothingMore) {
         {"kind 5", 2},  {"kind 6", 2}, {"player bullets", 12}, {"helper bullets", 8},
         {"kind 0 #0 bullets", 2},  {"kind 0 #36 bullets", 2}, {"kind 1 #3 bullets", 1},
         {"kind 4 #0 bullets", 4},  {"kind 5 #1 bullets", 2},  {"kind 6 #0 mini enemies", 12},
-        {"kind 6 #1 mini enemies", 12}, {"kind 6 #1 mini #11 bullets", 2},
+        {"kind 6 #1 mini enemies", 2}, {"kind 6 #0 mini #11 bullets", 2},
         {"coins", 163}, {"sparks", 22}, {"hits", 114}, {"explosions", 90}};
     for (const Expected& e : expected) EXPECT_EQ(Find(start, e.pool), e.count) << e.pool;
 
