@@ -318,12 +318,13 @@ SDL_Texture* Renderer::SpriteTexture(const Sprite& s, int pixelW, int pixelH) {
 // copy is drawn by SDL itself into a render target and read back into a surface
 // that SDL run-length encodes, so the box's transparent corners cost next to
 // nothing (SDL encodes no texture with an alpha channel). A texture of the same
-// pixels serves tinted copies. The raster sits centred in the box, with an even
-// margin, so that its centre falls on the box's centre.
-const TextureCache::Entry* Renderer::TurnedTexture(const Sprite& s, int w, int h, int angle,
-                                                   int flip, bool pinned) {
+// pixels is made for the first tinted copy (TintedTurned). The raster sits
+// centred in the box, with an even margin, so that its centre falls on the box's
+// centre.
+TextureCache::Entry* Renderer::TurnedTexture(const Sprite& s, int w, int h, int angle, int flip,
+                                             bool pinned) {
     const TextureCache::Key key{s.Serial(), w, h, angle, flip};
-    if (const TextureCache::Entry* e = turned_.Find(key, frame_)) {
+    if (TextureCache::Entry* e = turned_.Find(key, frame_)) {
         if (pinned) turned_.Pin(key);
         return e;
     }
@@ -335,7 +336,7 @@ const TextureCache::Entry* Renderer::TurnedTexture(const Sprite& s, int w, int h
     int th = static_cast<int>(std::ceil(w * sn + h * c)) + 2;
     tw += (tw - w) & 1;
     th += (th - h) & 1;
-    SDL_Texture* turned = nullptr;
+    bool read = false;
     SDL_Texture* box =
         SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, tw, th);
     SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, tw, th, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -355,15 +356,12 @@ const TextureCache::Entry* Renderer::TurnedTexture(const Sprite& s, int w, int h
         SDL_RenderCopyEx(sdl_, raster, nullptr, &dst, angle, nullptr,
                          static_cast<SDL_RendererFlip>(flip));
         SDL_SetTextureBlendMode(raster, SDL_BLENDMODE_BLEND);
-        const bool read = SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888,
-                                               pixels->pixels, pixels->pitch) == 0;
+        read = SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels->pixels,
+                                    pixels->pitch) == 0;
         SDL_SetRenderTarget(sdl_, target);
-        if (read) turned = SDL_CreateTextureFromSurface(sdl_, pixels);
     }
     if (box) SDL_DestroyTexture(box);
-    if (turned) {
-        SDL_SetTextureBlendMode(turned, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(turned, SDL_ScaleModeNearest);
+    if (read) {
         SDL_SetSurfaceBlendMode(pixels, SDL_BLENDMODE_BLEND);
         SDL_SetSurfaceRLE(pixels, 1);
     } else if (pixels) {
@@ -371,7 +369,17 @@ const TextureCache::Entry* Renderer::TurnedTexture(const Sprite& s, int w, int h
         pixels = nullptr;
     }
     ++turnedCount_;
-    return &turned_.Add(key, turned, pixels, tw, th, frame_, pinned);
+    return &turned_.Add(key, nullptr, pixels, tw, th, frame_, pinned);
+}
+
+SDL_Texture* Renderer::TintedTurned(TextureCache::Entry& e) {
+    if (e.texture || !e.surface) return e.texture;
+    SDL_Texture* t = SDL_CreateTextureFromSurface(sdl_, e.surface);
+    if (!t) return nullptr;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+    turned_.AddTexture(e, t);
+    return t;
 }
 
 void Renderer::CopyOnce(SDL_Texture* t, Color tint) {
@@ -406,16 +414,16 @@ void Renderer::PrepareTurned(const Sprite& s, int w, int h, int angle, int flip,
         preparedTooMuch_ = true;
         return;
     }
-    const TextureCache::Entry* e = TurnedTexture(s, w, h, angle, flip, true);
-    if (!e || !e->texture) return;
+    TextureCache::Entry* e = TurnedTexture(s, w, h, angle, flip, true);
+    if (!e || !e->surface) return;
     SDL_Surface* target = surface_ ? surface_ : SDL_GetWindowSurface(window_);
-    if (e->surface && target && Untinted(tint)) {
+    if (target && Untinted(tint)) {
         // The first blit onto the target is when SDL run-length encodes the copy.
         SDL_SetClipRect(target, &picture_);
         SDL_Rect at{picture_.x, picture_.y, e->w, e->h};
         SDL_BlitSurface(e->surface, nullptr, target, &at);
     } else {
-        CopyOnce(e->texture, tint);
+        CopyOnce(TintedTurned(*e), tint);
     }
 }
 
@@ -559,8 +567,8 @@ void Renderer::DrawSprite(SpriteRenderer& r, const Rect& view, float pixelsPerUn
         dst.y = std::round(dst.y);
     }
     if (software_ && whole && (turned || flip != 0) && (angle != 0 || flip != 0)) {
-        const TextureCache::Entry* e = TurnedTexture(*sprite, rw, rh, angle, flip);
-        if (!e || !e->texture) return;
+        TextureCache::Entry* e = TurnedTexture(*sprite, rw, rh, angle, flip);
+        if (!e || !e->surface) return;  // it could not be made
         // Where the raster's centre goes when the quad turns about its pivot.
         const double rad = angle * 3.14159265358979323846 / 180;
         const double cs = std::cos(rad), sn = std::sin(rad);
@@ -569,7 +577,7 @@ void Renderer::DrawSprite(SpriteRenderer& r, const Rect& view, float pixelsPerUn
         const SDL_Rect box{static_cast<int>(std::lround(cx - e->w / 2.0)),
                            static_cast<int>(std::lround(cy - e->h / 2.0)), e->w, e->h};
         SDL_Surface* target = surface_ ? surface_ : SDL_GetWindowSurface(window_);
-        if (e->surface && target && Untinted(c)) {
+        if (target && Untinted(c)) {
             // Untinted: blitted straight onto the target, after what SDL has queued.
             SDL_RenderFlush(sdl_);
             SDL_SetClipRect(target, &picture_);
@@ -577,7 +585,8 @@ void Renderer::DrawSprite(SpriteRenderer& r, const Rect& view, float pixelsPerUn
             SDL_BlitSurface(e->surface, nullptr, target, &at);
             return;
         }
-        texture = e->texture;
+        texture = TintedTurned(*e);
+        if (!texture) return;
         dst = {static_cast<float>(box.x), static_cast<float>(box.y), static_cast<float>(box.w),
                static_cast<float>(box.h)};
     } else if (software_ && whole && turned) {

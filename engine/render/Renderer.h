@@ -143,8 +143,10 @@ class Renderer : public FrameSystem {
     void ClearTextures();
     // The software renderer's turned or mirrored copy of a raster (see DrawSprite).
     // Pinned, it stays until the next scene (what Prepare makes).
-    const TextureCache::Entry* TurnedTexture(const Sprite& s, int w, int h, int angle, int flip,
-                                             bool pinned = false);
+    TextureCache::Entry* TurnedTexture(const Sprite& s, int w, int h, int angle, int flip,
+                                       bool pinned = false);
+    // The texture of a turned copy, for tinted copies; made when first asked for.
+    SDL_Texture* TintedTurned(TextureCache::Entry& e);
     void DrawSprite(SpriteRenderer& r, const Rect& view, float pixelsPerUnit);
     void PrepareSprite(const SpriteRenderer& r, const Sprite& s, float pixelsPerUnit);
     void PrepareTurned(const Sprite& s, int w, int h, int angle, int flip, Color tint);

@@ -28,6 +28,14 @@ TextureCache::Entry& TextureCache::Add(const Key& key, SDL_Texture* texture,
     return list.front();
 }
 
+void TextureCache::AddTexture(Entry& e, SDL_Texture* texture) {
+    if (e.texture) SDL_DestroyTexture(e.texture);
+    e.texture = texture;
+    const std::size_t bytes = std::size_t(e.w) * std::size_t(e.h) * 4;
+    e.bytes += bytes;
+    (e.pinned ? pinnedBytes_ : bytes_) += bytes;
+}
+
 void TextureCache::SetLimits(std::size_t count, std::size_t bytes, uint64_t frame) {
     maxCount_ = count;
     maxBytes_ = bytes;

@@ -26,7 +26,7 @@ class TextureCache {
     };
     struct Entry {
         Key key;
-        SDL_Texture* texture;  // nullptr: it could not be made; not tried again
+        SDL_Texture* texture;  // nullptr: it could not be made, or (turned copies) not yet
         SDL_Surface* surface;  // the same pixels for direct blits, or nullptr
         int w, h;              // the texture's own size
         std::size_t bytes;
@@ -45,6 +45,8 @@ class TextureCache {
     // Pin), then drops what is over the limits.
     Entry& Add(const Key& key, SDL_Texture* texture, SDL_Surface* surface, int w, int h,
                uint64_t frame, bool pinned = false);
+    // Gives an entry that has only a surface its texture too (which the cache now owns).
+    void AddTexture(Entry& e, SDL_Texture* texture);
     void SetLimits(std::size_t count, std::size_t bytes, uint64_t frame);
     void Clear();
     std::size_t Size() const { return lru_.size() + pinned_.size(); }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 
+#include "engine/render/Animator.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
@@ -268,6 +269,36 @@ TEST_F(RendererTest, ASceneIsMadeReadyOnItsFirstFrameSoTurningAndSwitchingOnCost
     }
     EXPECT_EQ(r.RasterCount(), rasters);
     EXPECT_EQ(r.CachedTurnedCount(), 2u * 359 + 4);
+}
+
+TEST_F(RendererTest, WhatAnAnimationCanShowIsMadeReadyToo) {
+    // A turning arm whose animator shows red when idle, green and blue when firing.
+    ASSERT_TRUE(w.Load(std::string(kSkyCamera) + R"(, {"name": "Arm", "components": [
+        {"type": "SpriteRenderer", "sprite": "sprites/white.svg", "size": [0.4, 0.2], "turns": true},
+        {"type": "Animator", "parameters": ["Attack"], "default": "Idle",
+         "clips": [{"name": "Idle", "frames": ["sprites/red.svg"], "fps": 4, "loop": true},
+                   {"name": "Attack", "frames": ["sprites/green.svg", "sprites/blue.svg"], "fps": 4, "loop": true}],
+         "transitions": [{"from": "Idle", "to": "Attack", "when": {"Attack": true}},
+                         {"from": "*", "to": "Idle", "when": {"Attack": false}}]}]})"));
+    Renderer& r = Make();
+    w.world().SetHeadless(false);
+    w.Step();
+    // The idle clip put red on when the arm was switched on: white never shows.
+    const uint64_t rasters = r.RasterCount();
+    EXPECT_EQ(rasters, 3u);
+    EXPECT_EQ(r.CachedTurnedCount(), 3u * 359);
+    Entity* arm = w.world().Find("Arm");
+    arm->GetComponent<Animator>()->SetBool(Animator::Id("Attack"), true);
+    for (int f = 0; f < 60; ++f) {
+        arm->GetTransform().SetLocalRotation(static_cast<float>(f * 7));
+        w.Step();
+    }
+    EXPECT_EQ(r.RasterCount(), rasters);
+    EXPECT_EQ(r.CachedTurnedCount(), 3u * 359);
+    arm->GetTransform().SetLocalRotation(0);
+    w.Step();
+    const Rgb shown = PixelAt(r, 400, 240);
+    EXPECT_TRUE(shown == kGreen || shown == kBlue) << shown;
 }
 
 TEST_F(RendererTest, ANewSceneIsMadeReadyAgainAndWhatTheLastOneKeptIsLetGo) {
