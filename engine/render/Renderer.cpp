@@ -79,8 +79,9 @@ bool Measure(const SpriteRenderer& r, const SpriteRenderer::Quad& q, float pixel
     return true;
 }
 
-// A prepared copy of more than this would not be a sprite but a mistake in a
-// scene; what is left over is made when first drawn, as without preparing.
+// Turned copies made ready for one scene take this much at most (a battle takes
+// about 16 MiB); beyond it a scene is more likely wrong than big, and the rest is
+// turned when first drawn, as without preparing.
 constexpr std::size_t kMaxPreparedBytes = std::size_t(256) << 20;
 
 }  // namespace
