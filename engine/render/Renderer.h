@@ -100,6 +100,10 @@ class Renderer : public FrameSystem {
     // For overlays: the raster at that size, drawn once with that tint so that its
     // first real draw costs nothing more.
     SDL_Texture* PrepareTexture(const Sprite& s, int pixelW, int pixelH, Color tint);
+    // SDL's software renderer sets up a texture's blit to a target on its first copy
+    // there, and again when its tint or blending changes: done here, once, where the
+    // frame's clear paints over it (overlays making their own textures ready use it).
+    void CopyOnce(SDL_Texture* t, Color tint);
     struct Preparation {
         uint64_t rasters = 0;  // made by the last Prepare
         uint64_t turned = 0;
@@ -150,9 +154,6 @@ class Renderer : public FrameSystem {
     void DrawSprite(SpriteRenderer& r, const Rect& view, float pixelsPerUnit);
     void PrepareSprite(const SpriteRenderer& r, const Sprite& s, float pixelsPerUnit);
     void PrepareTurned(const Sprite& s, int w, int h, int angle, int flip, Color tint);
-    // SDL's software renderer sets up a texture's blit to a target on its first copy
-    // there, and again when its tint or blending changes: done here, once.
-    void CopyOnce(SDL_Texture* t, Color tint);
     void SetIcon();
 
     World& world_;

@@ -53,7 +53,15 @@ void Label::ReleaseRenderResources(UiSystem& ui) {
     builtOnce_ = false;
 }
 
-void Label::Draw(Renderer& r, UiSystem& ui) {
+void Label::Prepare(Renderer& r, UiSystem& ui) {
+    // A text that fades in is made ready too: its alpha only changes how it is copied.
+    if (!Refresh(r, ui, false)) return;
+    // Copied once as it will be drawn, and opaque as a fade ends.
+    if (color_.a < 1) r.CopyOnce(texture_, {1, 1, 1, color_.a});
+    r.CopyOnce(texture_, {1, 1, 1, 1});
+}
+
+bool Label::Refresh(Renderer& r, UiSystem& ui, bool drawing) {
     // A texture of an earlier renderer died with it.
     if (textureGeneration_ != ui.RendererGeneration()) {
         texture_ = nullptr;
@@ -61,9 +69,9 @@ void Label::Draw(Renderer& r, UiSystem& ui) {
         builtOnce_ = false;
         textureGeneration_ = ui.RendererGeneration();
     }
-    if (text_.empty() || color_.a <= 0) return;
-    float scale = r.PixelScale();
-    if (!(scale > 0)) return;
+    if (text_.empty() || (drawing && color_.a <= 0)) return false;
+    const float scale = r.PixelScale();
+    if (!(scale > 0)) return false;
     Built key;
     key.version = textVersion_;
     key.r = Byte(color_.r);
@@ -81,8 +89,12 @@ void Label::Draw(Renderer& r, UiSystem& ui) {
         ++textureBuilds_;
         hasPicture_ = Build(r, key);
     }
-    if (!texture_ || !hasPicture_) return;
+    return texture_ && hasPicture_;
+}
 
+void Label::Draw(Renderer& r, UiSystem& ui) {
+    if (!Refresh(r, ui, true)) return;
+    const float scale = r.PixelScale();
     UiPlacement pl = Placement();
     const Rect& box = pl.rect;
     float toRefX = pl.scale.x / scale, toRefY = pl.scale.y / scale;

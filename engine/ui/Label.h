@@ -47,6 +47,9 @@ class Label : public UiElement {
     void SetVAlign(VAlign a) { valign_ = a; }
 
     void Draw(Renderer& r, UiSystem& ui) override;
+    // Builds the picture and texture the next draw would, shown or not, so that a
+    // board's texts appear without opening fonts or making textures in play.
+    void Prepare(Renderer& r, UiSystem& ui);
     void ReleaseRenderResources(UiSystem& ui) override;
     // The texture drawn last, for tests: nullptr before the first draw or without a font.
     // It is kept at the largest picture so far, and refilled when the text changes.
@@ -65,6 +68,8 @@ class Label : public UiElement {
         Align align = Align::Center;
         friend bool operator==(const Built&, const Built&) = default;
     };
+    // Rebuilds what changed since the last build; false when there is nothing to draw.
+    bool Refresh(Renderer& r, UiSystem& ui, bool drawing);
     bool Build(Renderer& r, const Built& key);
 
     std::string text_;

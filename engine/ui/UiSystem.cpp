@@ -9,6 +9,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
 #include "engine/ui/UiElement.h"
 
 namespace hw {
@@ -54,10 +55,19 @@ void UiSystem::DetachRenderer() {
     ++generation_;
 }
 
+void UiSystem::UseRenderer(Renderer& r) {
+    if (&r == renderer_) return;
+    renderer_ = &r;
+    ++generation_;
+    garbage_.clear();
+}
+
 void UiSystem::PrepareOverlay(Renderer& r) {
+    UseRenderer(r);
     for (const auto& e : world_.Entities()) {
         if (e->IsRemoved()) continue;
         for (const auto& c : e->Components()) {
+            if (auto* label = dynamic_cast<Label*>(c.get())) label->Prepare(r, *this);
             const auto* image = dynamic_cast<const Image*>(c.get());
             if (!image) continue;
             image->Prepare(r);
@@ -68,11 +78,7 @@ void UiSystem::PrepareOverlay(Renderer& r) {
 }
 
 void UiSystem::DrawOverlay(Renderer& r) {
-    if (&r != renderer_) {
-        renderer_ = &r;
-        ++generation_;
-        garbage_.clear();
-    }
+    UseRenderer(r);
     for (SDL_Texture* t : garbage_) SDL_DestroyTexture(t);
     garbage_.clear();
     for (UiElement* e : DrawOrder()) e->Draw(r, *this);

@@ -73,6 +73,8 @@ class UiSystem : public FrameSystem, public OverlayDrawer {
     explicit UiSystem(World& world);
     void RebuildOrder();
     void Visit(Entity* e);
+    // Textures made before for another renderer died with it.
+    void UseRenderer(Renderer& r);
 
     World& world_;
     Renderer* renderer_ = nullptr;

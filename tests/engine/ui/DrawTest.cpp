@@ -125,6 +125,42 @@ TEST(UiDraw, ImagesNotShownYetAndPressedButtonsAreRasterisedWhenTheSceneIsFirstD
     EXPECT_TRUE(IsRed(px[240 * 800 + 400]));  // the board's disc, shown
 }
 
+TEST(UiDraw, LabelsOfABoardNotShownYetAreBuiltWhenTheSceneIsFirstDrawn) {
+    Drawn d;
+    // A board switched off with a text, and a text faded out to be faded in later.
+    ASSERT_TRUE(d.Load(R"({"name": "HUD", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Board", "active": false, "components": [{"type": "UIRect", "size": [300, 120]}],
+         "children": [{"name": "Score", "components": [{"type": "UIRect", "size": [300, 120]},
+          {"type": "Label", "text": "0", "fontSize": 30, "color": "#ff0000", "outline": 2}]}]},
+        {"name": "Notice", "components": [{"type": "UIRect", "position": [0, -180], "size": [300, 60]},
+          {"type": "Label", "text": "WAVE 2", "fontSize": 20, "color": "#ffffff00"}]}]})"));
+    Label* score = d.w.world.Find("HUD/Board/Score")->GetComponent<Label>();
+    Label* notice = d.w.world.Find("HUD/Notice")->GetComponent<Label>();
+    ASSERT_NE(score, nullptr);
+    ASSERT_NE(notice, nullptr);
+    d.Frame();
+    ASSERT_NE(score->Texture(), nullptr);
+    ASSERT_NE(notice->Texture(), nullptr);
+    SDL_Texture* built = score->Texture();
+    EXPECT_EQ(score->TextureBuilds(), 1u);
+    EXPECT_EQ(notice->TextureBuilds(), 1u);
+
+    // Shown, faded in and given its number: the picture made ready is the one drawn,
+    // refilled in the texture it already has.
+    d.w.world.Find("HUD/Board")->SetActive(true);
+    notice->SetColor({1, 1, 1, 1});
+    std::vector<uint32_t> px = d.Frame();
+    EXPECT_EQ(score->TextureBuilds(), 1u);
+    EXPECT_EQ(notice->TextureBuilds(), 1u);
+    long red = 0;
+    for (uint32_t p : px) red += IsRed(p);
+    EXPECT_GT(red, 50);
+    score->SetText("40");
+    d.Frame();
+    EXPECT_EQ(score->TextureBuilds(), 2u);
+    EXPECT_EQ(score->Texture(), built);
+}
+
 TEST(UiDraw, ALabelIsRenderedOnceUntilItsTextChanges) {
     Drawn d;
     ASSERT_TRUE(d.Load(ScoreLabel()));
