@@ -315,15 +315,55 @@ void PhysicsWorld::CountFixtures(int layer, int n) {
     const auto l = static_cast<std::size_t>(ClampLayer(layer));
     layerFixtures_[l] += n;
     fixtureCount_ += n;
-    const auto onLayer = static_cast<std::size_t>(layerFixtures_[l]);
-    if (proxies_[l].capacity() < onLayer) proxies_[l].reserve(2 * onLayer);
+    ReserveFixtures(l, static_cast<std::size_t>(layerFixtures_[l]), static_cast<std::size_t>(fixtureCount_));
+}
+
+void PhysicsWorld::ReserveFixtures(std::size_t layer, std::size_t onLayer, std::size_t all) {
+    if (proxies_[layer].capacity() < onLayer) proxies_[layer].reserve(2 * onLayer);
     // Pairs touching in a step: about one per shape in a crowd; more grow them once.
-    const auto all = static_cast<std::size_t>(fixtureCount_);
     if (touches_.capacity() < all) {
         touches_.reserve(2 * all);
         touching_.reserve(2 * all);
     }
     if (contacts_.capacity() < all) contacts_.reserve(2 * all);
+}
+
+void PhysicsWorld::ReadyBodies() {
+    std::size_t bodies = 0;
+    std::array<std::size_t, PhysicsConfig::kMaxLayers> shapes{};
+    std::size_t allShapes = 0;
+    for (const auto& e : world_.Entities()) {
+        bool physics = false;
+        bool bodied = false;
+        std::size_t waiting = 0;  // colliders with no fixture yet
+        for (const auto& c : e->Components()) {
+            if (const Collider2D* k = AsCollider(*c)) {
+                physics = true;
+                bodied = bodied || k->body_;
+                waiting += k->body_ ? 0 : 1;
+            } else if (const Rigidbody2D* r = AsRigidbody(*c)) {
+                physics = true;
+                bodied = bodied || r->body_;
+            }
+        }
+        if (!physics) continue;
+        if (!bodied) ++bodies;
+        shapes[static_cast<std::size_t>(LayerOf(*e))] += waiting;
+        allShapes += waiting;
+    }
+    if (free_.size() < bodies) {
+        const std::size_t more = bodies - free_.size();
+        records_.reserve(records_.size() + more);
+        live_.reserve(records_.capacity());
+        free_.reserve(records_.capacity());
+        for (std::size_t i = 0; i < more; ++i) {
+            records_.push_back(std::make_unique<PhysicsBody>());
+            free_.push_back(records_.back().get());
+        }
+    }
+    const auto all = static_cast<std::size_t>(fixtureCount_) + allShapes;
+    for (std::size_t l = 0; l < shapes.size(); ++l)
+        if (shapes[l] > 0) ReserveFixtures(l, static_cast<std::size_t>(layerFixtures_[l]) + shapes[l], all);
 }
 
 void PhysicsWorld::ApplyMass(PhysicsBody& b) {

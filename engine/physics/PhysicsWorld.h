@@ -118,6 +118,15 @@ class PhysicsWorld : public FrameSystem {
     // Mask bits of layers by name; unknown names add nothing.
     uint32_t LayerMask(std::initializer_list<std::string_view> names) const;
 
+    // Makes ready what switching on the world's entities that have physics
+    // components but no body yet will need (spares made asleep for a pool,
+    // scenery waiting switched off): a body record each, and room in the lists
+    // kept per layer for their shapes, so that their first switch-on allocates
+    // nothing. Their Box2D bodies, serials and proxies are still made when each
+    // is first switched on, in that order, so contacts and queries are those of
+    // a world that made the records then.
+    void ReadyBodies();
+
     // Box2D bodies, enabled or not, and the enabled ones.
     int BodyCount() const;
     int EnabledBodyCount() const { return static_cast<int>(live_.size()); }
@@ -194,6 +203,7 @@ class PhysicsWorld : public FrameSystem {
     void MoveBody(PhysicsBody& b, b2World& to);
     void ParkSwept();
     void CountFixtures(int layer, int n);
+    void ReserveFixtures(std::size_t layer, std::size_t onLayer, std::size_t all);
     int ClampLayer(int layer) const;
     void SweepPair(std::vector<Proxy>& a, std::vector<Proxy>& b, bool same);
     void TestPair(const Proxy& p, const Proxy& q);

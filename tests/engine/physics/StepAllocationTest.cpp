@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "tests/engine/physics/PhysicsTestWorld.h"
@@ -37,6 +38,7 @@ namespace {
 using test::AddBody;
 using test::AddBox;
 using test::AddCircle;
+using test::ContactLog;
 using test::PhysicsTestWorld;
 
 class CountsSensorContacts : public Behaviour {
@@ -85,6 +87,108 @@ TEST(StepAllocation, AStepWithMoreShapesAndContactsThanEverAllocatesNothing) {
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(zoneHits->count - before, 290);  // the probes that came back
     EXPECT_EQ(w.physics->EnabledBodyCount(), 601);
+}
+
+// Spares made switched off, as a pool makes them ahead of need: swept probes,
+// falling coins with a Rigidbody2D, and enemies with two shapes. More of them
+// than the body lists hold room for at first (256). Each entity's place in
+// the order made is its name, so two worlds can be compared.
+struct SpareCrowd {
+    static constexpr int kEach = 120;
+    test::PhysicsTestWorld w;
+    Entity* zone = nullptr;
+    std::vector<Entity*> spares;
+    int made = 0;
+
+    explicit SpareCrowd(bool ready) {
+        w.Make("Ground", {0, -30}, "Ground", [](Entity& e) {
+            AddBody(e, RigidbodyType::Static);
+            AddBox(e, {200, 2});
+        });
+        zone = w.Make("Zone", {0, 0}, "Zone", [](Entity& e) {
+            AddBody(e, RigidbodyType::Static);
+            AddBox(e, {60, 60}, true);
+            e.Add<ContactLog>();
+        });
+        for (int i = 0; i < kEach; ++i) {
+            const float x = static_cast<float>(i % 12) * 4 - 24;
+            const float y = static_cast<float>(i / 12) * 2 - 10;
+            Spare("Probe", {x, y}, [](Entity& e) { AddCircle(e, 0.5f, true); });
+            Spare("Coin", {x + 1, y}, [](Entity& e) {
+                AddBody(e, RigidbodyType::Dynamic);
+                AddCircle(e, 0.4f);
+            });
+            Spare("Enemy", {x + 2, y}, [](Entity& e) {
+                AddBox(e, {1, 1}, true);
+                AddCircle(e, 0.3f, true);
+                e.Add<ContactLog>();
+            });
+        }
+        w.Steps(3);
+        if (ready) w.physics->ReadyBodies();
+    }
+    void Spare(const char* layer, Vec2 at, const std::function<void(Entity&)>& build) {
+        const std::string name = std::to_string(made++);
+        spares.push_back(w.Make(name, at, layer, [&](Entity& e) {
+            e.SetActive(false);
+            build(e);
+        }));
+    }
+    // Adds every contact each entity heard since the last call, by name, in the
+    // order heard, and which spare the coin query picks at a few points.
+    void Trace(std::vector<std::string>& out) {
+        auto log = [&](Entity& e) {
+            if (auto* l = e.GetBehaviour<ContactLog>()) {
+                for (const auto& h : l->hits) out.push_back(e.Name() + "<" + h.other->GetEntity().Name());
+                l->hits.clear();
+            }
+        };
+        log(*zone);
+        for (Entity* e : spares) log(*e);
+        for (float x = -24; x < 24; x += 5) {
+            const Collider2D* c = w.physics->OverlapCircle({x, -28}, 6, 1u << w.world->LayerIndex("Coin"));
+            out.push_back(c ? c->GetEntity().Name() : "none");
+        }
+    }
+};
+
+TEST(StepAllocation, ASpareMadeReadySwitchesOnForTheFirstTimeWithoutAllocating) {
+    SpareCrowd crowd(true);
+    allocations = 0;
+    counting = true;
+    for (Entity* e : crowd.spares) e->SetActive(true);
+    counting = false;
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(crowd.w.physics->EnabledBodyCount(), 2 + 3 * SpareCrowd::kEach);
+}
+
+// Making the records ahead changes nothing the game sees: the same contacts in
+// the same order, the same query picks, with spares switched on, off, destroyed
+// and replaced by new entities in between.
+TEST(StepAllocation, SparesMadeReadyPlayAsSparesThatWerent) {
+    std::vector<std::string> traces[2];
+    for (const bool ready : {false, true}) {
+        SpareCrowd crowd(ready);
+        for (std::size_t i = 0; i < crowd.spares.size(); i += 2) crowd.spares[i]->SetActive(true);
+        crowd.w.Steps(20);
+        for (std::size_t i = 0; i < crowd.spares.size(); i += 3) crowd.spares[i]->SetActive(false);
+        for (std::size_t i = 1; i < crowd.spares.size(); i += 2) crowd.spares[i]->SetActive(true);
+        crowd.w.Steps(20);
+        std::vector<std::string>& trace = traces[ready ? 1 : 0];
+        crowd.Trace(trace);
+        for (std::size_t i = 0; i < crowd.spares.size(); i += 7) {
+            crowd.w.world->Destroy(crowd.spares[i]);
+            crowd.Spare("Probe", {static_cast<float>(i % 40) - 20, 0},
+                        [](Entity& e) { AddCircle(e, 0.5f, true); });
+            crowd.spares[i] = crowd.spares.back();
+            crowd.spares.pop_back();
+        }
+        for (Entity* e : crowd.spares) e->SetActive(true);
+        crowd.w.Steps(60);
+        crowd.Trace(trace);
+    }
+    EXPECT_GT(traces[0].size(), 250u);  // the comparison has something to compare
+    EXPECT_EQ(traces[0], traces[1]);
 }
 
 }  // namespace
