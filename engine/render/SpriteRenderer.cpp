@@ -41,6 +41,13 @@ void SpriteRenderer::OnLoaded() {
     if (auto* r = GetWorld().Get<Renderer>()) r->PrepareSoon();
 }
 
+void SpriteRenderer::OnWoken() {
+    // A clone made ahead draws over what was made before it was handed out, as one
+    // cloned at that moment would.
+    creation_ = GetWorld().NextCreationOrder();
+    if (SpriteList* list = lists_[SpriteList::kDrawing]) list->MarkDirty();
+}
+
 void SpriteRenderer::OnEnable() {
     if (creation_ == 0) creation_ = GetWorld().NextCreationOrder();
     seen_ = false;

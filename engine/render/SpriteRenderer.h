@@ -21,6 +21,7 @@ class SpriteRenderer : public Component {
     // "cropX" (see CropsX), "turns" (see Turns).
     void Describe(Fields& f) override;
     void OnLoaded() override;
+    void OnWoken() override;
     void OnEnable() override;
     void OnDisable() override;
     void LeaveSystems() override;

@@ -34,6 +34,9 @@ class Component {
     // systems (renderer, physics, audio, UI) hold for it. A behaviour's own hook
     // for the same moment is Behaviour::OnRemoved.
     virtual void LeaveSystems() {}
+    // when a clone made ahead of need is first handed out (World::Wake): from then
+    // on it counts as made at that moment.
+    virtual void OnWoken() {}
 
     bool IsEnabledInScene() const { return enabled_; }
 

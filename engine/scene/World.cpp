@@ -107,6 +107,7 @@ void World::Wake(Entity* e, bool tree) {
         e->asleep_ = false;
         awake_.push_back(e);
         for (Behaviour* b : e->behaviours_) b->creationOrder_ = NextCreationOrder();
+        for (auto& c : e->components_) c->OnWoken();
     }
     if (tree)
         for (Entity* c : e->children_) Wake(c, true);

@@ -1,8 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/data/Fields.h"
+#include "engine/data/Template.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/scene/EntityPool.h"
 #include "tests/engine/render/RenderTestWorld.h"
 
 namespace hw {
@@ -102,6 +105,45 @@ TEST_F(SpriteRendererTest, BadFieldsAreLoadErrors) {
     EXPECT_THAT(all, HasSubstr("/entities/1/components/0/order: expected an integer"));
     EXPECT_THAT(all, HasSubstr("/entities/1/components/0/sparkle: unknown key"));
     EXPECT_THAT(all, HasSubstr("/entities/2/components/0/turns: expected true or false, got \"yes\""));
+}
+
+}  // namespace
+}  // namespace hw
+
+namespace hw {
+namespace {
+
+// Holds a template for a pool, as the game's spawners do.
+class PoolOwner : public Behaviour {
+  public:
+    void Describe(Fields& f) override { f("source", source); }
+    Template source;
+};
+
+// A spare clone made at the start and handed out later draws over sprites of the
+// same order made in between, as a clone made at that moment would: spares must
+// not change which of two overlapping sprites is on top.
+TEST(SpriteRendererPool, ASpareHandedOutDrawsAsIfMadeThen) {
+    test::RenderWorld w;
+    Registry::Global().AddBehaviour<PoolOwner>("PoolOwner");
+    w.Write("templates/dot.json", R"({"name": "Dot", "components": [
+        {"type": "SpriteRenderer", "sprite": "sprites/red.svg", "order": 5}]})");
+    ASSERT_TRUE(w.Load(R"({"name": "Owner", "behaviours": {"PoolOwner": {"source": "templates/dot.json"}}})"));
+    const Template& source = w.world().Find("Owner")->GetBehaviour<PoolOwner>()->source;
+    EntityPool ahead, now;
+    ahead.Open(w.world(), "Ahead", source);
+    now.Open(w.world(), "Now", source);
+    ASSERT_TRUE(ahead.Reserve(2));
+    w.Step();
+    Entity* madeNow = now.Take({0, 0, 0});
+    Entity* spare = ahead.Take({0, 0, 0});
+    ASSERT_NE(madeNow, nullptr);
+    ASSERT_NE(spare, nullptr);
+    const auto* a = madeNow->GetComponent<SpriteRenderer>();
+    const auto* b = spare->GetComponent<SpriteRenderer>();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_GT(b->CreationOrder(), a->CreationOrder());
 }
 
 }  // namespace
