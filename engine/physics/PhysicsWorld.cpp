@@ -19,6 +19,9 @@ Rigidbody2D* AsRigidbody(Component& c) {
 }
 // Contacts begun in one step of a busy battle; the buffer grows past this only once.
 constexpr std::size_t kContactReserve = 1024;
+// Proxies Box2D's broad phase has room for from the start (a battle steps tens
+// of bodies; the sensors it does not step are swept by the engine).
+constexpr int kBroadPhaseRoom = 256;
 
 float WrapAngle(float rad) {
     float r = std::fmod(rad + kPi, 2 * kPi);
@@ -65,6 +68,32 @@ void CopyFixtures(b2Fixture* f, b2Body& to) {
     to.CreateFixture(&def);
 }
 
+// Box2D grows its broad phase's buffers (the tree's nodes, the moved proxies,
+// the candidate pairs) inside a step, the first time a step holds more than
+// ever before. Here they grow while the world is still empty: a row of
+// overlapping circles is made, paired by a step of no length, and destroyed
+// from the last one back. Made left to right and taken away in reverse, the
+// row leaves the tree empty with its free nodes in order, as in a new tree, so
+// later proxies get the numbers and the tree the shape they would have had;
+// a step of no length leaves the solver's time ratio alone. The world then goes
+// on as a new one would, with room for `proxies` proxies.
+void GrowBroadPhase(b2World& w, int proxies) {
+    std::vector<b2Body*> row;
+    row.reserve(static_cast<std::size_t>(proxies));
+    b2CircleShape circle;
+    circle.m_radius = 0.5f;
+    for (int i = 0; i < proxies; ++i) {
+        b2BodyDef def;
+        def.type = b2_dynamicBody;
+        def.position.Set(static_cast<float>(i) * 0.3f, 0);
+        b2Body* b = w.CreateBody(&def);
+        b->CreateFixture(&circle, 1);
+        row.push_back(b);
+    }
+    w.Step(0, 1, 1);
+    for (auto b = row.rbegin(); b != row.rend(); ++b) w.DestroyBody(*b);
+}
+
 }  // namespace
 
 // Box2D calls this inside the step, with the world locked: it only records.
@@ -96,6 +125,7 @@ PhysicsWorld::PhysicsWorld(World& w) : FrameSystem(FramePhase::Physics), world_(
     flag.type = b2_staticBody;
     flag.enabled = false;
     newPairsFlag_ = b2_->CreateBody(&flag);
+    GrowBroadPhase(*b2_, kBroadPhaseRoom);
     listener_ = std::make_unique<Listener>(contacts_);
     b2_->SetContactListener(listener_.get());
     contacts_.reserve(kContactReserve);

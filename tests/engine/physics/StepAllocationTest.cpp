@@ -5,7 +5,9 @@
 // benchmark counts that.)
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -189,6 +191,94 @@ TEST(StepAllocation, SparesMadeReadyPlayAsSparesThatWerent) {
     }
     EXPECT_GT(traces[0].size(), 250u);  // the comparison has something to compare
     EXPECT_EQ(traces[0], traces[1]);
+}
+
+// Box2D's broad phase is given its room when the physics world is made. Its
+// stepped world must then play exactly as a new Box2D world does: the same
+// proxy numbers and tree, the same contacts in the same order with the same
+// fixture first, and the same motion to the last bit, through a pile of more
+// bodies than that room, bodies taken away and new ones made in their places.
+TEST(StepAllocation, TheSteppedWorldGivenRoomAheadPlaysAsANewOne) {
+    auto play = [](b2World& world) {
+        std::vector<uint32_t> out;
+        std::vector<b2Body*> bodies;
+        uint32_t seed = 12345;
+        auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+        };
+        auto add = [&](b2BodyType type, float x, float y, float size, bool box) {
+            b2BodyDef def;
+            def.type = type;
+            def.position.Set(x, y);
+            def.userData.pointer = bodies.size() + 1;
+            b2Body* b = world.CreateBody(&def);
+            b2CircleShape circle;
+            circle.m_radius = size;
+            b2PolygonShape square;
+            square.SetAsBox(size, size);
+            b->CreateFixture(box ? static_cast<b2Shape*>(&square) : &circle, 1);
+            bodies.push_back(b);
+        };
+        add(b2_staticBody, 0, -1, 40, true);
+        for (int i = 0; i < 400; ++i) add(b2_dynamicBody, next() * 60 - 30, 40 + next() * 80, 0.3f + next(), i % 3 == 0);
+        for (int step = 0; step < 240; ++step) {
+            if (step == 120)
+                for (std::size_t i = 1; i < bodies.size(); i += 4) {
+                    world.DestroyBody(bodies[i]);
+                    bodies[i] = nullptr;
+                }
+            if (step == 121)
+                for (int i = 0; i < 100; ++i) add(b2_dynamicBody, next() * 60 - 30, 40 + next() * 20, 0.5f, i % 2 == 0);
+            world.Step(1.0f / 50, 8, 3);
+            if (step % 10 == 0) {
+                // Every proxy, by number, in the order the tree holds them.
+                struct Proxies {
+                    const b2BroadPhase* broadPhase;
+                    std::vector<uint32_t>* out;
+                    bool QueryCallback(int32 id) {
+                        const auto* p = static_cast<const b2FixtureProxy*>(broadPhase->GetUserData(id));
+                        out->push_back(static_cast<uint32_t>(id));
+                        out->push_back(static_cast<uint32_t>(p->fixture->GetBody()->GetUserData().pointer));
+                        return true;
+                    }
+                };
+                const b2BroadPhase& bp = world.GetContactManager().m_broadPhase;
+                Proxies all{&bp, &out};
+                b2AABB everywhere;
+                everywhere.lowerBound.Set(-1e4f, -1e4f);
+                everywhere.upperBound.Set(1e4f, 1e4f);
+                bp.Query(&all, everywhere);
+            }
+            for (b2Contact* c = world.GetContactList(); c; c = c->GetNext()) {
+                out.push_back(static_cast<uint32_t>(c->GetFixtureA()->GetBody()->GetUserData().pointer));
+                out.push_back(static_cast<uint32_t>(c->GetFixtureB()->GetBody()->GetUserData().pointer));
+                out.push_back(c->IsTouching());
+            }
+        }
+        for (const b2Body* b : bodies) {
+            if (!b) continue;
+            uint32_t bits[3];
+            const float at[3] = {b->GetPosition().x, b->GetPosition().y, b->GetAngle()};
+            std::memcpy(bits, at, sizeof bits);
+            out.insert(out.end(), bits, bits + 3);
+        }
+        return out;
+    };
+    test::PhysicsTestWorld w;
+    b2World& grown = w.physics->Raw();
+    b2World fresh(grown.GetGravity());
+    // The stepped world's own switched-off body, which holds no shape.
+    b2BodyDef flag;
+    flag.type = b2_staticBody;
+    flag.enabled = false;
+    fresh.CreateBody(&flag);
+
+    const std::vector<uint32_t> a = play(fresh);
+    const std::vector<uint32_t> b = play(grown);
+    EXPECT_GT(fresh.GetContactCount(), 100);
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_TRUE(a == b);
 }
 
 }  // namespace
