@@ -49,7 +49,7 @@ void SoundManager::PlayAudio(const Group& group) {
         for (hw::AudioSource* s : group) {
             if (!s || s->IsPlaying()) continue;
             if (k.clips && !k.clips->empty()) {
-                int i = GetWorld().Rng().Range(0, static_cast<int>(k.clips->size()));
+                int i = clipPick_.Range(0, static_cast<int>(k.clips->size()));
                 s->SetClip((*k.clips)[static_cast<std::size_t>(i)]);
             }
             s->Play();

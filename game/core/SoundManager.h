@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "engine/base/Random.h"
+
 #include "game/core/Common.h"
 #include "game/core/Singleton.h"
 
@@ -45,6 +47,11 @@ public:
 
 private:
     bool soundTurnOn_ = false;
+    // Which clip of a list plays is the sound's own business. Drawn from the game's
+    // random source, the battle would depend on the sound device: a source still
+    // playing takes no number, and a real device finishes its sounds by the wall
+    // clock, so a game played with sound would not replay without it.
+    hw::Random clipPick_{11};
 };
 
 }  // namespace game

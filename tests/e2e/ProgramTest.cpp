@@ -391,7 +391,7 @@ TEST(ProgramTest, HeadlessScreenshotWritesAPng) {
 // release build (test.sh builds it first) must agree with each other and with the value
 // pinned here. A change that alters how the game plays changes the pin, on purpose only.
 TEST(ProgramTest, AutoplayEndsWithTheSameStateHashOnEveryRunAndBuild) {
-    constexpr const char* kPinned = "hash 2a8e88c2";
+    constexpr const char* kPinned = "hash 94ad4cf6";
     auto summary = [](const std::string& binary) {
         TempDir dir;
         RunResult r = Humanwall("--headless --autoplay --battles 2 --seed 4 --prefs " +

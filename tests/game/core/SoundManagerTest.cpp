@@ -94,12 +94,17 @@ TEST_F(SoundManagerTest, GroupsWithAClipListDrawTheirClipAndOthersKeepTheirs) {
     Start(1);
     g.Step();
     std::set<const hw::AudioClip*> drawn;
+    // The draw is the sound's own: with sound on or off, and whichever sources are
+    // still playing, the battle's random numbers come out the same.
+    const uint64_t gameRandom = g.world().Rng().State();
     for (int i = 0; i < 40; ++i) {
         sm->PlayAudio(sm->humanShoot);
+        sm->PlayAudio(sm->impactAS);
         drawn.insert(sm->humanShoot[0]->Clip());
         sm->humanShoot[0]->Stop();
     }
     EXPECT_EQ(drawn.size(), 3u);
+    EXPECT_EQ(g.world().Rng().State(), gameRandom);
     const hw::AudioClip* boom = sm->explosionAS[0]->Clip();
     sm->PlayAudio(sm->explosionAS);
     EXPECT_EQ(sm->explosionAS[0]->Clip(), boom);
