@@ -13,7 +13,12 @@ class Behaviour;
 
 class Scheduler {
   public:
-    explicit Scheduler(const GameClock& clock) : clock_(clock) {}
+    explicit Scheduler(const GameClock& clock) : clock_(clock) {
+        // Room for a busy battle's routines and delayed calls, so that starting one
+        // in the middle of play does not grow the lists (past this they still grow).
+        routines_.reserve(kRoutinesAhead);
+        calls_.reserve(kCallsAhead);
+    }
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
@@ -56,6 +61,7 @@ class Scheduler {
     // A wait counts as over a hair early, so that sums of frame times that land a
     // rounding error short of the due time do not cost a whole frame.
     static constexpr double kEpsilon = 1e-6;
+    static constexpr std::size_t kRoutinesAhead = 512, kCallsAhead = 128;
 
     const GameClock& clock_;
     std::vector<RoutineEntry> routines_;
