@@ -28,6 +28,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/MemoryPreferenceStore.h"
+#include "engine/prefs/SqlitePreferenceStore.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/World.h"
 #include "engine/setup/EngineSetup.h"
@@ -117,7 +118,8 @@ void ReportTally(benchmark::State& state, const Tally& t) {
 // A world with the engine and the game registered, assets from the game's
 // folders plus a scratch folder for the bench's own scene.
 struct Setup {
-    explicit Setup(bool render) {
+    // save_file: the player's own kind of save, a file, instead of one in memory.
+    explicit Setup(bool render, bool saveFile = false) {
         static bool registered = false;
         if (!registered) {
             hw::RegisterEngineComponents();
@@ -131,7 +133,13 @@ struct Setup {
             std::vector<fs::path>{scratch, HW_SOURCE_ASSETS, HW_GENERATED_ASSETS});
         world = std::make_unique<hw::World>(*assets);
         world->GetLog().SetEcho(false);
-        world->SetPrefs(&prefs);
+        if (saveFile) {
+            std::string why;
+            file = hw::SqlitePreferenceStore::Open(scratch / "save.sqlite3", &why);
+            if (file) store = file.get();
+            else std::fprintf(stderr, "save file: %s\n", why.c_str());
+        }
+        world->SetPrefs(store);
         world->Rng().Seed(kSeed);
         hw::EngineOptions o;
         o.offscreen = render;
@@ -152,7 +160,9 @@ struct Setup {
         return ok;
     }
     fs::path scratch;
-    hw::MemoryPreferenceStore prefs;
+    hw::MemoryPreferenceStore memory;
+    std::unique_ptr<hw::SqlitePreferenceStore> file;
+    hw::PreferenceStore* store = &memory;
     std::unique_ptr<hw::AssetStore> assets;
     std::unique_ptr<hw::World> world;
     bool engine = false;
@@ -535,6 +545,7 @@ int HeaviestLevel(hw::World& w) {
 
 void BM_HeaviestLevel(benchmark::State& state) {
     const bool render = state.range(0) != 0;
+    const bool saveFile = state.range(1) != 0;
     Stats st;
     int level = 0;
     bool won = false;
@@ -542,24 +553,24 @@ void BM_HeaviestLevel(benchmark::State& state) {
     int wall = 0;
     float gameTime = 0;
     for (auto _ : state) {
-        Setup s(render);
+        Setup s(render, saveFile);
         if (!s.engine) {
             state.SkipWithError("no engine");
             break;
         }
         for (const char* k : {"PlayerUpgrade", "HelperUpgrade", "MissileUpgrade", "GrenadeUpgrade"})
-            s.prefs.SetInt(k, 6);
+            s.store->SetInt(k, 6);
         for (const char* k :
              {"HelperUpgradeUnlock", "MissileUpgradeUnlock", "GrenadeUpgradeUnlock"})
-            s.prefs.SetInt(k, 1);
+            s.store->SetInt(k, 1);
         // The last level of the table is the long siege; find its number first.
-        s.prefs.SetInt("Level", 1);
+        s.store->SetInt("Level", 1);
         if (!s.Load("GamePlay")) {
             state.SkipWithError("the GamePlay scene does not load");
             break;
         }
         level = HeaviestLevel(*s.world);
-        s.prefs.SetInt("Level", level);
+        s.store->SetInt("Level", level);
         s.Load("GamePlay");
         game::AutoPlayer::Settings ap;
         ap.shop = false;
@@ -600,10 +611,13 @@ void BM_HeaviestLevel(benchmark::State& state) {
     state.counters["enemies"] = enemies;
     state.counters["wall"] = wall;
 }
+// The player's save is a file: the buttons' reads of their unlocks and the medals'
+// writes then go through it, as in the game.
 BENCHMARK(BM_HeaviestLevel)
-    ->Arg(0)
-    ->Arg(1)
-    ->ArgNames({"render"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->ArgNames({"render", "save_file"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
