@@ -543,7 +543,35 @@ bool SqlitePreferenceStore::ReadRow(std::string_view key, const char* type,
     return rc == SQLITE_ROW;
 }
 
+const SqlitePreferenceStore::Kept* SqlitePreferenceStore::FindKept(const KeptValues& kept,
+                                                                  std::string_view key) const {
+    // A watching store reads what another process keeps writing: nothing is kept.
+    if (watchOnly_) {
+        return nullptr;
+    }
+    const auto it = kept.find(key);
+    return it != kept.end() && it->second.generation == generation_.load() ? &it->second : nullptr;
+}
+
+void SqlitePreferenceStore::Keep(KeptValues& kept, std::string_view key, bool found,
+                                 double value) {
+    // A read that failed is not kept: the next one asks the file again.
+    if (watchOnly_ || !lastError_.empty()) {
+        return;
+    }
+    auto it = kept.find(key);
+    if (it == kept.end()) {
+        it = kept.emplace(std::string(key), Kept{}).first;
+    }
+    it->second = {found, value, generation_.load()};
+}
+
 int SqlitePreferenceStore::GetInt(std::string_view key, int defaultValue) {
+    if (const Kept* k = FindKept(keptInts_, key)) {
+        lastError_.clear();
+        return k->found ? static_cast<int>(k->value) : defaultValue;
+    }
+    bool found = false;
     int result = defaultValue;
     ReadRow(key, kInt, [&](sqlite3_stmt* row) {
         // Anything a hand edit could have left that does not fit an int reads as the default.
@@ -551,13 +579,20 @@ int SqlitePreferenceStore::GetInt(std::string_view key, int defaultValue) {
             const sqlite3_int64 stored = sqlite3_column_int64(row, 0);
             if (stored >= INT_MIN && stored <= INT_MAX) {
                 result = static_cast<int>(stored);
+                found = true;
             }
         }
     });
+    Keep(keptInts_, key, found, result);
     return result;
 }
 
 float SqlitePreferenceStore::GetFloat(std::string_view key, float defaultValue) {
+    if (const Kept* k = FindKept(keptFloats_, key)) {
+        lastError_.clear();
+        return k->found ? static_cast<float>(k->value) : defaultValue;
+    }
+    bool found = false;
     float result = defaultValue;
     ReadRow(key, kFloat, [&](sqlite3_stmt* row) {
         if (sqlite3_column_type(row, 0) == SQLITE_FLOAT) {
@@ -565,9 +600,11 @@ float SqlitePreferenceStore::GetFloat(std::string_view key, float defaultValue) 
             // Narrowing a double beyond float range is undefined; infinities are fine.
             if (!std::isnan(stored) && (std::isinf(stored) || std::fabs(stored) <= FLT_MAX)) {
                 result = static_cast<float>(stored);
+                found = true;
             }
         }
     });
+    Keep(keptFloats_, key, found, result);
     return result;
 }
 
@@ -621,6 +658,7 @@ void SqlitePreferenceStore::KeepUnsaved(Write w) {
 }
 
 void SqlitePreferenceStore::Save(Write w) {
+    ++generation_;
     if (watchOnly_) {
         lastError_ = path_.string() + ": opened to watch only, not to write";
         return;
@@ -652,6 +690,7 @@ bool SqlitePreferenceStore::Flush() {
 }
 
 void SqlitePreferenceStore::BeginGroup() {
+    ++generation_;
     if (groupDepth_++ > 0) {
         return;
     }
@@ -672,6 +711,8 @@ void SqlitePreferenceStore::BeginGroup() {
 }
 
 void SqlitePreferenceStore::EndGroup() {
+    // A group that is rolled back takes back what reads inside it saw.
+    ++generation_;
     if (groupDepth_ == 0 || --groupDepth_ > 0 || !inTransaction_) {
         return;
     }

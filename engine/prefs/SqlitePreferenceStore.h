@@ -2,12 +2,16 @@
 // and synced before the call returns, so a crash or a kill never loses what was already saved.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <sys/types.h>
 
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -84,6 +88,22 @@ class SqlitePreferenceStore : public PreferenceStore {
     // Steps a bound write to completion and resets it, remembering any failure.
     void RunWrite(sqlite3_stmt* statement);
     void RecordError(const char* during);
+    // A value read from the file, kept while nothing has been written since: the game
+    // reads its unlocks at every press of a button, and a query allocates and reads the
+    // file each time. Any write, group or wipe makes every kept value stale, so a read
+    // after it goes to the file again (which also gives a failed write's old value).
+    struct Kept {
+        bool found = false;  // a row of that type whose value fits
+        double value = 0;
+        uint64_t generation = 0;
+    };
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    using KeptValues = std::unordered_map<std::string, Kept, KeyHash, std::equal_to<>>;
+    const Kept* FindKept(const KeptValues& kept, std::string_view key) const;
+    void Keep(KeptValues& kept, std::string_view key, bool found, double value);
 
     std::filesystem::path path_;
     sqlite3* db_ = nullptr;
@@ -91,6 +111,10 @@ class SqlitePreferenceStore : public PreferenceStore {
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* deleteAll_ = nullptr;
     std::string lastError_;
+    KeptValues keptInts_, keptFloats_;
+    // Counts writes by every store of the process: two stores may be open on one file
+    // (tests do), and either's write makes what the other kept stale.
+    static inline std::atomic<uint64_t> generation_{1};
     std::pair<dev_t, ino_t> lock_;
     bool watchOnly_ = false;
     // Writes that failed, oldest first, and those of the open group (kept until it commits).

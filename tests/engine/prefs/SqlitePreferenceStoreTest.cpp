@@ -295,6 +295,43 @@ TEST_F(SqliteStore, HandEditedValuesThatDoNotFitReadAsTheDefault) {
     EXPECT_EQ(store->GetFloat("fine", -1.0f), 0.5f);
 }
 
+// A value is read from the file once and then from memory, until the store writes: the game
+// reads its unlocks at every press of a button. A change made to the file from outside while
+// the game runs is seen after the game's next write, of any key.
+TEST_F(SqliteStore, AReadIsKeptUntilTheNextWrite) {
+    auto store = Open();
+    ASSERT_NE(store, nullptr);
+    store->SetInt("Unlock", 1);
+    store->SetFloat("Coin", 2.5f);
+    EXPECT_EQ(store->GetInt("Unlock", -1), 1);
+    EXPECT_EQ(store->GetFloat("Coin", -1.0f), 2.5f);
+    EXPECT_EQ(store->GetInt("Missing", -1), -1);
+    {
+        RawDb other(Path());
+        ASSERT_TRUE(other.Ok());
+        ASSERT_EQ(other.Exec("UPDATE prefs SET value = 7 WHERE key = 'Unlock'"), "");
+        ASSERT_EQ(other.Exec("INSERT INTO prefs VALUES ('Missing', 'int', 4)"), "");
+    }
+    EXPECT_EQ(store->GetInt("Unlock", -1), 1);
+    EXPECT_EQ(store->GetInt("Missing", -1), -1);
+    EXPECT_EQ(store->GetInt("Missing", -2), -2) << "a kept absence still gives the caller's default";
+    EXPECT_EQ(store->GetFloat("Unlock", -1.0f), -1.0f) << "kept by type";
+    store->SetInt("Other", 0);
+    EXPECT_EQ(store->GetInt("Unlock", -1), 7);
+    EXPECT_EQ(store->GetInt("Missing", -1), 4);
+    EXPECT_EQ(store->GetFloat("Coin", -1.0f), 2.5f);
+    // A group's own writes are seen inside it, and what it wrote after it.
+    {
+        PreferenceStore::Group g(*store);
+        store->SetInt("Unlock", 8);
+        EXPECT_EQ(store->GetInt("Unlock", -1), 8);
+    }
+    EXPECT_EQ(store->GetInt("Unlock", -1), 8);
+    store->DeleteAll();
+    EXPECT_EQ(store->GetInt("Unlock", -1), -1);
+    EXPECT_EQ(store->GetFloat("Coin", -1.0f), -1.0f);
+}
+
 // A second copy of the game holding the write lock makes our write fail: nothing crashes, the
 // failure is reported, the old value stays, and writing works again once the lock is gone.
 TEST_F(SqliteStore, FailedWriteIsReportedAndHarmless) {
