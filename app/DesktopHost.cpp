@@ -12,10 +12,10 @@
 #include <string_view>
 #include <thread>
 
-#include "app/ExitStatus.h"
+#include "run/ExitStatus.h"
 #include "app/Save.h"
-#include "app/Session.h"
-#include "app/Startup.h"
+#include "run/Session.h"
+#include "run/Startup.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/World.h"
 #include "engine/setup/EngineSetup.h"

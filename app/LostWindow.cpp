@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "app/Startup.h"
+#include "run/Startup.h"
 
 namespace app {
 

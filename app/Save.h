@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/Options.h"
+#include "run/Options.h"
 #include "engine/prefs/PreferenceStore.h"
 
 namespace app {

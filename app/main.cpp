@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Options.h"
-#include "app/Session.h"
+#include "run/Options.h"
+#include "run/Session.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);

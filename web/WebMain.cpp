@@ -1,4 +1,4 @@
-// humanwall in a page: the same session as the desktop program (app/Session.h), with the
+// humanwall in a page: the same session as the desktop program (run/Session.h), with the
 // browser as the host. The browser owns the loop: it calls AnimationFrame once per animation
 // frame, which steps the session as the desktop's loop does. Options come from the page's
 // address (see page.js), the data from the packed file system, the saved progress from the
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Options.h"
-#include "app/Session.h"
+#include "run/Options.h"
+#include "run/Session.h"
 #include "engine/prefs/KeyValuePreferenceStore.h"
 #include "engine/prefs/MemoryPreferenceStore.h"
 #include "engine/render/Camera.h"

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "app/Options.h"
+#include "run/Options.h"
 #include "game/replay/ReplayFile.h"
 
 union SDL_Event;
@@ -72,7 +72,7 @@ class Session {
     static constexpr float kFixedFrame = 1.0f / 60.0f;
 
     // Everything before the first frame. Null when the run is over already (--check, or what
-    // refused it), with *status its exit status (app/ExitStatus.h). The host outlives the
+    // refused it), with *status its exit status (run/ExitStatus.h). The host outlives the
     // session.
     static std::unique_ptr<Session> Start(const Options& options, Host& host, int* status);
     ~Session();
@@ -116,7 +116,7 @@ class Session {
 };
 
 // The desktop program: a window (or none, headless), the save file and its own frame loop.
-// Returns the exit status (app/ExitStatus.h).
+// Returns the exit status (run/ExitStatus.h).
 int RunSession(const Options& options);
 
 }  // namespace app

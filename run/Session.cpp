@@ -1,4 +1,4 @@
-#include "app/Session.h"
+#include "run/Session.h"
 
 #include <SDL2/SDL.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/AutoplayTurn.h"
-#include "app/Startup.h"
+#include "run/AutoplayTurn.h"
+#include "run/Startup.h"
 #include "engine/ads/AdNetwork.h"
 #include "engine/data/AssetStore.h"
 #include "engine/data/SceneBuilder.h"

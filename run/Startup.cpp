@@ -1,4 +1,4 @@
-#include "app/Startup.h"
+#include "run/Startup.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>

@@ -2,7 +2,7 @@
 // scenes the game will load and the level --level asks for.
 #pragma once
 
-#include "app/Options.h"
+#include "run/Options.h"
 
 #include <string>
 #include <vector>
