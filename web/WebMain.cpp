@@ -25,7 +25,7 @@
 #include "engine/web/LocalStorageSlot.h"
 #include "game/battle/GameController.h"
 #include "game/core/Constants.h"
-#include "game/enemies/EnemyBody.h"
+#include "game/enemies/Hittable.h"
 
 namespace {
 
@@ -193,8 +193,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* hw_web_probe() {
     out += "],\"enemies\":[";
     first = true;
     if (const hw::Camera* cam = world.Get<hw::Camera>()) {
-        for (game::EnemyBody* e : world.FindBehaviours<game::EnemyBody>()) {
-            if (!e->GetEntity().ActiveInHierarchy() || e->IsDead() || e->HitPoints() <= 0) continue;
+        for (game::Hittable* e : world.FindBehaviours<game::Hittable>()) {
+            if (!e->Alive()) continue;
             const hw::Vec3 s = cam->WorldToScreenPoint(e->GetEntity().GetTransform().Position());
             std::snprintf(buf, sizeof buf, "%s{\"x\":%.1f,\"y\":%.1f}", first ? "" : ",", s.x,
                           h - s.y);

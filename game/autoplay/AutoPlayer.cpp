@@ -15,8 +15,7 @@
 #include "game/combat/Player.h"
 #include "game/combat/SingleCoin.h"
 #include "game/core/Constants.h"
-#include "game/enemies/EnemyBody.h"
-#include "game/enemies/EnemyBoom.h"
+#include "game/enemies/Hittable.h"
 #include "game/screens/UIManager.h"
 
 namespace game {
@@ -284,14 +283,11 @@ bool AutoPlayer::TargetAlive(const void* id, bool coins, hw::Vec2& screen) const
     if (!id) return false;
     auto alive = [&](auto* b) {
         if (static_cast<const void*>(b) != id) return false;
-        if (!b->GetEntity().ActiveInHierarchy() || b->HitPoints() <= 0 || b->IsDead())
-            return false;
+        if (!b->Alive()) return false;
         screen = ToScreen(b->GetEntity().GetTransform().Position());
         return OnScreen(screen);
     };
-    for (EnemyBody* b : world_.FindBehaviours<EnemyBody>())
-        if (alive(b)) return true;
-    for (EnemyBoom* b : world_.FindBehaviours<EnemyBoom>())
+    for (Hittable* b : world_.FindBehaviours<Hittable>())
         if (alive(b)) return true;
     if (!coins) return false;
     for (SingleCoin* c : world_.FindBehaviours<SingleCoin>())
@@ -339,12 +335,8 @@ AutoPlayer::Target AutoPlayer::NearestEnemy() const {
         best.id = id;
         bestD = d;
     };
-    for (EnemyBody* b : world_.FindBehaviours<EnemyBody>())
-        if (b->GetEntity().ActiveInHierarchy() && b->HitPoints() > 0 && !b->IsDead())
-            consider(b->GetEntity(), b);
-    for (EnemyBoom* b : world_.FindBehaviours<EnemyBoom>())
-        if (b->GetEntity().ActiveInHierarchy() && b->HitPoints() > 0 && !b->IsDead())
-            consider(b->GetEntity(), b);
+    for (Hittable* b : world_.FindBehaviours<Hittable>())
+        if (b->Alive()) consider(b->GetEntity(), b);
     return best;
 }
 

@@ -10,8 +10,7 @@
 #include "game/battle/GameController.h"
 #include "game/combat/Shootable.h"
 #include "game/combat/SingleCoin.h"
-#include "game/enemies/EnemyBody.h"
-#include "game/enemies/EnemyBoom.h"
+#include "game/enemies/Hittable.h"
 #include "game/enemies/EnemyShip.h"
 
 namespace game {
@@ -60,8 +59,7 @@ float EffectLife(const Template& t) {
 
 // The coins an enemy drops when it is shot down.
 int CoinsOf(const Entity& e) {
-    if (const auto* b = e.GetBehaviour<EnemyBoom>()) return b->CoinNumber();
-    if (const auto* b = e.GetBehaviour<EnemyBody>()) return b->CoinNumber();
+    if (const auto* b = e.GetBehaviour<Hittable>()) return b->CoinNumber();
     for (const Entity* c : e.Children())
         if (const int n = CoinsOf(*c)) return n;
     return 0;
@@ -70,8 +68,8 @@ int CoinsOf(const Entity& e) {
 }  // namespace
 
 void GameController::FillPools(int level) {
-    const auto index = static_cast<std::size_t>(level - 1);
-    if (level < 1 || index >= levels.size()) return;
+    const Level* const played = LevelNumbered(levels, level);
+    if (!played) return;
     hw::World& world = GetWorld();
     const float reach = ViewReach(world);
 
@@ -79,13 +77,11 @@ void GameController::FillPools(int level) {
     constexpr int kKinds = POOL_KINDS - FIRST_ENEMY;
     std::array<std::vector<float>, kKinds> sent;
     float t = 0;
-    for (const Phase& p : levels[index].phases) {
-        t += p.timeDelay;
-        const int kind = static_cast<int>(p.type);
-        for (int j = 0; j < p.enemyAmount; ++j) {
-            if (kind >= 0 && kind < kKinds) sent[static_cast<std::size_t>(kind)].push_back(t);
-            if (j != p.enemyAmount - 1) t += p.spawnRate;
-        }
+    Waves waves(*played);
+    for (Waves::Step step; waves.Next(step);) {
+        t += step.wait;
+        const int kind = static_cast<int>(step.type);
+        if (step.sends && kind >= 0 && kind < kKinds) sent[static_cast<std::size_t>(kind)].push_back(t);
     }
     const float lastSent = t;
 

@@ -121,17 +121,13 @@ void GameController::StartLevel() {
 
 Routine GameController::GenerateLevel(int level) {
     isSpawningEnemies = true;
-    const std::size_t index = static_cast<std::size_t>(level - 1);
-    if (level >= 1 && index < levels.size()) {
-        const std::size_t phaseCount = levels[index].phases.size();
-        for (std::size_t i = 0; i < phaseCount; ++i) {
-            const Phase phase = levels[index].phases[i];
-            co_await Wait(phase.timeDelay);
-            for (int j = 0; j < phase.enemyAmount; ++j) {
-                GetEnemies(phase.type);
-                ++totalEnemies;
-                if (j != phase.enemyAmount - 1) co_await Wait(phase.spawnRate);
-            }
+    if (const Level* l = LevelNumbered(levels, level)) {
+        Waves waves(*l);
+        for (Waves::Step step; waves.Next(step);) {
+            co_await Wait(step.wait);
+            if (!step.sends) continue;
+            GetEnemies(step.type);
+            ++totalEnemies;
         }
     }
     isSpawningEnemies = false;

@@ -28,10 +28,6 @@ void Helper::Describe(Fields& f) {
     f("armAnim", armAnim, Required());
 }
 
-void Helper::DescribeOps(Ops& o) {
-    o("StopAnim", &Helper::StopAnim);
-}
-
 void Helper::OnActivated() {
     Subscribe(Hub().OnHelperDetectEnemy, Bind<&Helper::DetectEnemy>(this));
     Subscribe(Hub().OnEnemyDisappearAwayHelperVision, Bind<&Helper::EnemyOutOfVision>(this));
@@ -40,8 +36,6 @@ void Helper::OnActivated() {
 
 void Helper::OnFirstFrame() {
     Shootable::OnFirstFrame();
-    soundManager = SoundManager::Instance();
-    attackHash = hw::Animator::Id("Attack");
     // The list starts empty at construction. It is not emptied here: the helper
     // listens from its activation on, and an enemy announced in the physics step
     // before this first frame would otherwise be forgotten for good.
@@ -78,16 +72,7 @@ void Helper::ShootEnemies() {
         const Vec3 d = target->GetTransform().Position() - armTransform->GetTransform().Position();
         armTransform->GetTransform().SetRotation(std::atan2(d.y, d.x) * 57.29578f);
     }
-    if (Now() < nextFire) return;
-    Shoot();
-    if (armAnim) armAnim->SetBool(attackHash, true);
-    if (soundManager) soundManager->PlayAudio(soundManager->humanShoot);
-    Invoke("StopAnim", 0.25f);
-    nextFire = Now() + fireRate;
-}
-
-void Helper::StopAnim() {
-    if (GetEntity().ActiveInHierarchy() && armAnim) armAnim->SetBool(attackHash, false);
+    FireWhenReady(&SoundManager::humanShoot);
 }
 
 void Helper::Disappear() {

@@ -22,7 +22,6 @@ class Helper : public Shootable {
   public:
     Helper();
     void Describe(Fields& f) override;
-    void DescribeOps(Ops& o) override;
     void OnActivated() override;
     void OnFirstFrame() override;
     void OnFrame() override;
@@ -30,7 +29,6 @@ class Helper : public Shootable {
     const std::vector<Entity*>& EnemiesInVision() const { return enemiesInVision; }
 
     Entity* armTransform = nullptr;
-    hw::Animator* armAnim = nullptr;
 
   protected:
     const GunnerUpgrade* Upgrade() const override;
@@ -40,14 +38,11 @@ class Helper : public Shootable {
     void DetectEnemy(Entity* enemy);
     void EnemyOutOfVision(Entity* enemy);
     void ShootEnemies();
-    void StopAnim();
     void Disappear();
     void CheckUpgrade();
 
-    SoundManager* soundManager = nullptr;
     // In order of announcement; kept across a deactivation.
     std::vector<Entity*> enemiesInVision;
-    int32_t attackHash = 0;
 };
 
 }  // namespace game

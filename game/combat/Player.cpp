@@ -22,10 +22,6 @@ void Player::Describe(Fields& f) {
     f("armAnim", armAnim, Required());
 }
 
-void Player::DescribeOps(Ops& o) {
-    o("StopAnim", &Player::StopAnim);
-}
-
 void Player::OnActivated() {
     Subscribe(Hub().OnHandDown, Bind<&Player::HandDown>(this));
     Subscribe(Hub().OnHandUp, Bind<&Player::HandUp>(this));
@@ -34,9 +30,7 @@ void Player::OnActivated() {
 
 void Player::OnFirstFrame() {
     Shootable::OnFirstFrame();
-    soundManager = SoundManager::Instance();
     mainCamera = GetWorld().Get<hw::Camera>();
-    attackHash = hw::Animator::Id("Attack");
     CheckUpgrade();
 }
 
@@ -78,13 +72,7 @@ void Player::HandleEventHandDownOnScreen() {
         armTransform->GetTransform().SetRotation(std::atan2(d.y, d.x) * 57.29578f);
     }
 
-    if (Now() >= nextFire) {
-        Shoot();
-        if (armAnim) armAnim->SetBool(attackHash, true);
-        if (soundManager) soundManager->PlayAudio(soundManager->humanShoot);
-        Invoke("StopAnim", 0.25f);
-        nextFire = Now() + fireRate;
-    }
+    FireWhenReady(&SoundManager::humanShoot);
 
     if (auto* physics = GetWorld().Get<hw::PhysicsWorld>()) {
         hw::Collider2D* hit = physics->OverlapCircle({p.x, p.y}, kCoinPickRadius);
@@ -93,10 +81,6 @@ void Player::HandleEventHandDownOnScreen() {
             if (soundManager) soundManager->PlayAudio(soundManager->coinAS);
         }
     }
-}
-
-void Player::StopAnim() {
-    if (GetEntity().ActiveInHierarchy() && armAnim) armAnim->SetBool(attackHash, false);
 }
 
 void Player::Disappear() {

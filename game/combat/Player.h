@@ -21,7 +21,6 @@ class Player : public Shootable {
     static constexpr float kCoinPickRadius = 0.55f;
 
     void Describe(Fields& f) override;
-    void DescribeOps(Ops& o) override;
     void OnActivated() override;
     void OnFirstFrame() override;
     void OnFrame() override;
@@ -30,7 +29,6 @@ class Player : public Shootable {
 
     hw::SpriteRenderer* crosshairSpr = nullptr;
     Entity* armTransform = nullptr;
-    hw::Animator* armAnim = nullptr;
 
   protected:
     void HandleEventHandDownOnScreen();
@@ -41,12 +39,9 @@ class Player : public Shootable {
     void HandDown();
     void HandUp();
     void CheckUpgrade();
-    void StopAnim();
     void Disappear();
 
-    SoundManager* soundManager = nullptr;
     hw::Camera* mainCamera = nullptr;
-    int attackHash = 0;
     bool touchedOnScreen = false;
 };
 

@@ -1,5 +1,8 @@
 #include "game/combat/Shootable.h"
 
+#include "engine/render/Animator.h"
+#include "game/core/SoundManager.h"
+
 namespace game {
 
 void Shootable::Describe(Fields& f) {
@@ -9,6 +12,10 @@ void Shootable::Describe(Fields& f) {
     f("bulletNumberPerShoot", bulletNumberPerShoot, Range(0, 16));
     f("bulletAngleOffset", bulletAngleOffset, Range(-90, 90));
     f("fireRate", fireRate, Range(0, 60));
+}
+
+void Shootable::DescribeOps(Ops& o) {
+    o("StopAnim", &Shootable::StopAnim);
 }
 
 void Shootable::OnCreated() {
@@ -22,6 +29,21 @@ void Shootable::OnFirstFrame() {
         bullets.Open();
     else
         bullets.Open(GetWorld(), BulletPoolName(), bulletTemplate);
+    soundManager = SoundManager::Instance();
+    attackHash = hw::Animator::Id("Attack");
+}
+
+void Shootable::FireWhenReady(ShotSound sound) {
+    if (Now() < nextFire) return;
+    Shoot();
+    if (armAnim) armAnim->SetBool(attackHash, true);
+    if (soundManager) soundManager->PlayAudio(soundManager->*sound);
+    Invoke("StopAnim", 0.25f);
+    nextFire = Now() + fireRate;
+}
+
+void Shootable::StopAnim() {
+    if (GetEntity().ActiveInHierarchy() && armAnim) armAnim->SetBool(attackHash, false);
 }
 
 void Shootable::ApplyUpgrade(const GunnerUpgrade& upgrade) {

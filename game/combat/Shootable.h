@@ -1,6 +1,7 @@
 // Base of every gunner (the player's, the helper, the shooting enemies and the
 // mini enemies): a private pool of bullets from one template, and one shot as a
-// symmetric fan of bullets from a spawn point. When to shoot is the gunner's call.
+// symmetric fan of bullets from a spawn point, and the fire cycle they all share.
+// When to shoot is the gunner's call.
 #pragma once
 
 #include <cstddef>
@@ -13,15 +14,24 @@
 #include "game/core/Common.h"
 #include "game/core/Upgrades.h"
 
+namespace hw {
+class Animator;
+class AudioSource;
+}  // namespace hw
+
 namespace game {
+
+class SoundManager;
 
 enum class BulletType : int32_t { bullet = 0, rocket = 1 };
 
 class Shootable : public Behaviour {
 public:
     void Describe(Fields& f) override;
+    void DescribeOps(Ops& o) override;
     void OnCreated() override;
-    // Opens the bullet pool; gunners run this first in their own first-frame step.
+    // Opens the bullet pool and finds the sounds; gunners run this first in their
+    // own first-frame step.
     void OnFirstFrame() override;
 
     // How a gunner's bullets fly, once its shop upgrade (if any) is applied.
@@ -55,9 +65,20 @@ public:
     float FireRate() const { return fireRate; }
     float NextFire() const { return nextFire; }
 
+    // The arm that takes the attack pose while a shot goes out.
+    hw::Animator* armAnim = nullptr;
+
 protected:
     // Fires one shot; does not look at fireRate or nextFire.
     void Shoot();
+    // Which of the sound manager's groups a gunner's shot plays.
+    using ShotSound = std::vector<hw::AudioSource*> SoundManager::*;
+    // One turn of the fire cycle: when the gun is ready, a shot, the arm in its
+    // attack pose until a quarter second later, the sound, and the next shot
+    // fireRate on. Nothing while the last shot is not yet fireRate old.
+    void FireWhenReady(ShotSound sound);
+    // Ends the arm's attack pose ("StopAnim", due after each shot).
+    void StopAnim();
     // What the shop's level of this gunner's line does to it, applied once.
     void ApplyUpgrade(const GunnerUpgrade& upgrade);
     // This gunner's level of its shop line, if it has one.
@@ -73,6 +94,8 @@ protected:
     float fireRate = 0.5f;
     float nextFire = 0;
     hw::EntityPool bullets;
+    SoundManager* soundManager = nullptr;
+    int32_t attackHash = 0;
 
   private:
     // fireRate and bulletNumberPerShoot as loaded, before any upgrade.

@@ -19,10 +19,6 @@ void Enemy::Describe(Fields& f) {
     f("armAnim", armAnim, Required());
 }
 
-void Enemy::DescribeOps(Ops& o) {
-    o("StopAnim", &Enemy::StopAnim);
-}
-
 void Enemy::OnActivated() {
     Subscribe(Hub().OnLoseLevel, Bind<&Enemy::Stop>(this));
     isMoving = false;
@@ -33,9 +29,7 @@ void Enemy::OnActivated() {
 
 void Enemy::OnFirstFrame() {
     Shootable::OnFirstFrame();
-    soundManager = SoundManager::Instance();
     if (armSpr) originalArmSpr = armSpr->GetSprite();
-    attackHash = hw::Animator::Id("Attack");
 }
 
 void Enemy::OnFrame() {
@@ -52,18 +46,9 @@ void Enemy::OnDeactivated() {
 }
 
 void Enemy::ShootHuman() {
-    if (!canShoot || Now() < nextFire) return;
-    Shoot();
-    if (armAnim) armAnim->SetBool(attackHash, true);
-    if (soundManager)
-        soundManager->PlayAudio(bulletType == BulletType::rocket ? soundManager->enemyShootMissileAS
-                                                                 : soundManager->enemyShootBullet);
-    Invoke("StopAnim", 0.25f);
-    nextFire = Now() + fireRate;
-}
-
-void Enemy::StopAnim() {
-    if (GetEntity().ActiveInHierarchy() && armAnim) armAnim->SetBool(attackHash, false);
+    if (!canShoot) return;
+    FireWhenReady(bulletType == BulletType::rocket ? &SoundManager::enemyShootMissileAS
+                                                   : &SoundManager::enemyShootBullet);
 }
 
 void Enemy::Stop() {

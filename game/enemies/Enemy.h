@@ -24,7 +24,6 @@ class Enemy : public Shootable, public EnemyMovement {
   public:
     Enemy();
     void Describe(Fields& f) override;
-    void DescribeOps(Ops& o) override;
     // Every activation, the one during cloning included: a new height and
     // destination, and the move starts at once.
     void OnActivated() override;
@@ -40,18 +39,13 @@ class Enemy : public Shootable, public EnemyMovement {
 
   private:
     void ShootHuman();
-    // Delayed call: the arm goes back to idle, unless the enemy has gone meanwhile.
-    void StopAnim();
     // The battle is lost: freeze where it stands, fire no more.
     void Stop();
 
-    SoundManager* soundManager = nullptr;
     hw::SpriteRenderer* armSpr = nullptr;
     // The arm's idle picture as the first frame found it; an enemy that dies
     // mid-shot must come back from its pool with its idle arm.
     hw::Sprite* originalArmSpr = nullptr;
-    hw::Animator* armAnim = nullptr;
-    int32_t attackHash = 0;
     bool canShoot = false;
 };
 

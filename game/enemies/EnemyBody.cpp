@@ -1,108 +1,12 @@
 #include "game/enemies/EnemyBody.h"
 
-#include "engine/physics/Collider2D.h"
-#include "game/battle/GameController.h"
-#include "game/combat/Bullet.h"
-#include "game/combat/Grenada.h"
-#include "game/core/Constants.h"
-#include "game/core/SoundManager.h"
-
 namespace game {
 
-EnemyBody::EnemyBody() {
-    HP = 100;
-    coinNumber = 2;
-    scoreBonus = 100;
-}
+// A body falls with its enemy: the death cry plays with the explosion.
+EnemyBody::EnemyBody() : Hittable(true) {}
 
 void EnemyBody::Describe(Fields& f) {
-    f("hpBar", hpBar, Required());
-    f("HP", HP, Range(1, 1000000));
-    f("coinNumber", coinNumber, Range(0, 1000));
-    f("scoreBonus", scoreBonus, Range(0, 1000000));
-}
-
-void EnemyBody::OnActivated() {
-    isDetected = false;
-    isDead = false;
-    // The first activation (while cloning) keeps the template's hit points; every
-    // later one is a new life from the pool.
-    if (originalHP != 0) {
-        HP = originalHP;
-        SetBar(1);
-    }
-}
-
-void EnemyBody::TakeReferences() {
-    if (ready_) return;
-    ready_ = true;
-    gameController = GameController::Instance();
-    soundManager = SoundManager::Instance();
-    objectParent = GetEntity().Parent();
-    originalHP = HP;
-}
-
-void EnemyBody::OnFirstFrame() {
-    TakeReferences();
-}
-
-void EnemyBody::SetBar(float fraction) {
-    if (hpBar) hpBar->GetTransform().SetLocalScale({fraction, 1, 1});
-}
-
-void EnemyBody::OnSensorContact(hw::Collider2D& other) {
-    TakeReferences();
-    Entity& c = other.GetEntity();
-    if (c.CompareTag(Constants::tag_1) && !isDetected) {
-        isDetected = true;
-        Hub().HelperEvent(Events::HELPER_DETECT_ENEMY, objectParent);
-    }
-    const std::optional<int> d = EnemyBody::HitDamage(c);
-    if (!d) return;
-    HP -= *d;
-    c.SetActive(false);
-    if (HP >= 1) {
-        SetBar(originalHP > 0 ? static_cast<float>(HP) / static_cast<float>(originalHP) : 1.0f);
-        return;
-    }
-    if (isDead) return;
-    Die();
-}
-
-std::optional<int> EnemyBody::HitDamage(Entity& c) {
-    if (c.CompareTag(Constants::tag_6) || c.CompareTag(Constants::tag_7)) {
-        auto* b = c.GetBehaviour<Bullet>();
-        // One projectile, one enemy: where enemies overlap, the first to take it
-        // has its damage.
-        if (!b) return 0;
-        if (!b->TakeHit()) return std::nullopt;
-        return b->damage;
-    }
-    if (c.CompareTag(Constants::tag_8)) {
-        auto* g = c.GetBehaviour<Grenada>();
-        return g ? g->damage : 0;
-    }
-    return std::nullopt;
-}
-
-void EnemyBody::Die() {
-    isDead = true;
-    SetBar(0);
-    Entity* root = objectParent ? objectParent : &GetEntity();
-    Hub().EffectEvent(Events::EXPLODE, GetEntity().GetTransform().Position());
-    Hub().SpawnCoinEvent(coinNumber, root->GetTransform().Position());
-    Hub().AddScore(scoreBonus);
-    Hub().HelperEvent(Events::ENEMY_DISAPPEAR_AWAY_HELPER_VISION, objectParent);
-    if (soundManager) {
-        soundManager->PlayAudio(soundManager->explosionAS);
-        soundManager->PlayAudio(soundManager->enemyDieAS);
-    }
-    // Switching the root off switches this body off too, which counts the kill.
-    root->SetActive(false);
-}
-
-void EnemyBody::OnDeactivated() {
-    if (HP <= 0 && gameController) gameController->CheckTotalEnemies();
+    DescribeHitPoints(f);
 }
 
 }  // namespace game

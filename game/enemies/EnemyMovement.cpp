@@ -32,21 +32,11 @@ void EnemyMovement::PrepareToMove() {
     startPoint = owner_.GetEntity().GetTransform().Position();
     if (destinationPoints_AxisX.empty()) return;
     int j = owner_.GetWorld().Rng().Range(0, static_cast<int>(destinationPoints_AxisX.size()));
-    endPoint = {destinationPoints_AxisX[static_cast<std::size_t>(j)], startPoint.y, 0};
-    timeStartMove = owner_.Now();
-    isMoving = true;
+    MoveTo({destinationPoints_AxisX[static_cast<std::size_t>(j)], startPoint.y, 0});
 }
 
 void EnemyMovement::MoveToDestination() {
-    if (!isMoving) return;
-    const float t = (owner_.Now() - timeStartMove) / timeToMove;
-    // Written before the test, so the arrival frame stands exactly on endPoint
-    // (a lerp at 1 can miss it by a rounding step).
-    owner_.GetEntity().GetTransform().SetPosition(t >= 1 ? endPoint : Lerp(startPoint, endPoint, Clamp01(t)));
-    if (t >= 1) {
-        isMoving = false;
-        OnArrival();
-    }
+    if (isMoving && Advance(timeToMove)) OnArrival();
 }
 
 }  // namespace game

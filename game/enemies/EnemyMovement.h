@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/core/Common.h"
+#include "game/enemies/PointMove.h"
 
 namespace hw {
 class SpriteRenderer;
@@ -14,21 +15,19 @@ class SpriteRenderer;
 
 namespace game {
 
-class EnemyMovement {
+class EnemyMovement : public PointMove {
 public:
     virtual ~EnemyMovement() = default;
     // Computes the appear X from the main camera and the sprite's width; the pools
     // call it once on every new clone.
     void GetBoundCamera();
     float StartPointAxisX() const { return startPointAxisX; }
-    Vec3 EndPoint() const { return endPoint; }
-    bool IsMoving() const { return isMoving; }
     float TimeToMove() const { return timeToMove; }
 
 protected:
     // appearWidthFactor: how much of the sprite width is added beyond the edge (the ship adds half).
     explicit EnemyMovement(Behaviour& owner, float appearWidthFactor = 1.0f)
-        : owner_(owner), appearWidthFactor_(appearWidthFactor) {}
+        : PointMove(owner), owner_(owner), appearWidthFactor_(appearWidthFactor) {}
     void DescribeMovement(Fields& f);
     void SetPointAppear();
     void PrepareToMove();
@@ -41,10 +40,6 @@ protected:
     std::vector<float> pointsAppear_AxisY;
     std::vector<float> destinationPoints_AxisX;
     float timeToMove = 1;
-    Vec3 startPoint{};
-    Vec3 endPoint{};
-    float timeStartMove = 0;
-    bool isMoving = false;
 
 private:
     Behaviour& owner_;

@@ -7,7 +7,7 @@
 
 namespace game {
 
-MiniEnemy::MiniEnemy() {
+MiniEnemy::MiniEnemy() : PointMove(static_cast<Behaviour&>(*this)) {
     timeToFall = 1;
     timeToMove = 1;
     bulletNumberPerShoot = 1;
@@ -25,10 +25,6 @@ void MiniEnemy::Describe(Fields& f) {
     f("parachute", parachute);
 }
 
-void MiniEnemy::DescribeOps(Ops& o) {
-    o("StopAnim", &MiniEnemy::StopAnim);
-}
-
 void MiniEnemy::OnActivated() {
     Subscribe(Hub().OnLoseLevel, Bind<&MiniEnemy::Stop>(this));
     isFalling = true;
@@ -40,15 +36,13 @@ void MiniEnemy::OnActivated() {
         const int k = GetWorld().Rng().Range(0, static_cast<int>(startPointToRun_AxisY.size()));
         landY = startPointToRun_AxisY[static_cast<std::size_t>(k)];
     }
-    PrepareToMove({here.x, landY, 0});
+    MoveTo({here.x, landY, 0});
     if (auto* gc = GameController::Instance()) gc->SetTotalEnemies(gc->TotalEnemies() + 1);
 }
 
 void MiniEnemy::OnFirstFrame() {
     Shootable::OnFirstFrame();
-    soundManager = SoundManager::Instance();
     if (armSpr) originalArmSpr = armSpr->GetSprite();
-    attackHash = hw::Animator::Id("Attack");
 }
 
 void MiniEnemy::OnFrame() {
@@ -60,22 +54,9 @@ void MiniEnemy::OnDeactivated() {
     if (armSpr && originalArmSpr) armSpr->SetSprite(originalArmSpr);
 }
 
-void MiniEnemy::PrepareToMove(Vec3 destination) {
-    startPoint = GetEntity().GetTransform().Position();
-    endPoint = destination;
-    timeStartMove = Now();
-    isMoving = true;
-}
-
 void MiniEnemy::MoveToDestination(float speed) {
-    if (!isMoving) return;
-    const float t = (Now() - timeStartMove) / speed;
-    // The end of a leg is written as it is, not interpolated: a + (b - a) can miss b
-    // by a rounding step, and the run must start exactly at the landing height.
-    GetEntity().GetTransform().SetPosition(t >= 1 ? endPoint
-                                                  : Lerp(startPoint, endPoint, Clamp01(t)));
-    if (t < 1) return;
-    isMoving = false;
+    // The run must start exactly at the landing height, which the leg's end gives.
+    if (!isMoving || !Advance(speed)) return;
     if (isFalling) {
         // Landed: the run starts on this same frame, at the landing height.
         isFalling = false;
@@ -83,24 +64,16 @@ void MiniEnemy::MoveToDestination(float speed) {
         const Vec3 here = GetEntity().GetTransform().Position();
         if (destinationPoint_AxisX.empty()) return;
         const int m = GetWorld().Rng().Range(0, static_cast<int>(destinationPoint_AxisX.size()));
-        PrepareToMove({destinationPoint_AxisX[static_cast<std::size_t>(m)], here.y, 0});
+        MoveTo({destinationPoint_AxisX[static_cast<std::size_t>(m)], here.y, 0});
     } else {
         canShoot = true;
     }
 }
 
 void MiniEnemy::ShootHuman() {
-    if (!canShoot || Now() < nextFire) return;
-    Shoot();
-    if (armAnim) armAnim->SetBool(attackHash, true);
+    if (!canShoot) return;
     // The bullet sound whatever it fires: the mini enemy has no missile sound.
-    if (soundManager) soundManager->PlayAudio(soundManager->enemyShootBullet);
-    Invoke("StopAnim", 0.25f);
-    nextFire = Now() + fireRate;
-}
-
-void MiniEnemy::StopAnim() {
-    if (GetEntity().ActiveInHierarchy() && armAnim) armAnim->SetBool(attackHash, false);
+    FireWhenReady(&SoundManager::enemyShootBullet);
 }
 
 void MiniEnemy::Stop() {

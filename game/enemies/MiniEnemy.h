@@ -10,6 +10,7 @@
 #include "game/combat/Shootable.h"
 #include "game/core/Common.h"
 #include "game/core/EventManager.h"
+#include "game/enemies/PointMove.h"
 
 namespace hw {
 class Animator;
@@ -21,11 +22,10 @@ namespace game {
 
 class SoundManager;
 
-class MiniEnemy : public Shootable {
+class MiniEnemy : public Shootable, public PointMove {
   public:
     MiniEnemy();
     void Describe(Fields& f) override;
-    void DescribeOps(Ops& o) override;
     // Every activation: a new landing height, the fall starts at once, and the
     // level's enemy total goes up by one.
     void OnActivated() override;
@@ -34,38 +34,26 @@ class MiniEnemy : public Shootable {
     void OnDeactivated() override;
 
     bool IsFalling() const { return isFalling; }
-    bool IsMoving() const { return isMoving; }
     bool CanShoot() const { return canShoot; }
-    Vec3 EndPoint() const { return endPoint; }
 
   protected:
     float timeToFall = 1;
     std::string BulletPoolName() const override { return GetEntity().Name() + " bullet pool"; }
 
   private:
-    void PrepareToMove(Vec3 destination);
     // `speed` is the length of the current leg in seconds.
     void MoveToDestination(float speed);
     void ShootHuman();
-    // Delayed call: the arm goes back to idle, unless the mini enemy has gone meanwhile.
-    void StopAnim();
     // The battle is lost: freeze in the air or on the run, fire no more.
     void Stop();
     void ShowParachute(bool shown);
 
-    SoundManager* soundManager = nullptr;
     std::vector<float> startPointToRun_AxisY;
     std::vector<float> destinationPoint_AxisX;
     float timeToMove = 1;
-    Vec3 startPoint{};
-    Vec3 endPoint{};
-    float timeStartMove = 0;
-    bool isMoving = false;
     hw::SpriteRenderer* armSpr = nullptr;
     // The arm's idle picture as the first frame found it, given back on every death.
     hw::Sprite* originalArmSpr = nullptr;
-    hw::Animator* armAnim = nullptr;
-    int32_t attackHash = 0;
     bool isFalling = false;
     bool canShoot = false;
     // Optional: open while falling, folded away on landing.
