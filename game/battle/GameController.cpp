@@ -224,6 +224,8 @@ void GameController::IncreaseCoin() {
     if (uiManager) uiManager->UpdateCoin(currentCoin_);
     for (const rules::TallyMedal& m : rules::kCoinMedals)
         if (coinsReached_ >= static_cast<float>(m.count)) Award(m.medal);
+    // The last enemy's coins are often still flying to the pile when the battle is won.
+    if (levelWon_) SaveWinnings();
 }
 
 void GameController::IncreaseScore(float bonus) {
@@ -261,24 +263,38 @@ void GameController::CheckTotalEnemies() {
     enemiesDead_ = hw::AddUpToMax(enemiesDead_, 1);
     for (const rules::TallyMedal& m : rules::kKillMedals)
         if (enemiesDead_ >= m.count) Award(m.medal);
+    // A battle is won once: a death after the win only adds to the kills.
+    if (levelWon_) {
+        SaveWinnings();
+        return;
+    }
     if (totalEnemiesDead < totalEnemies || isSpawningEnemies) return;
     // A battle lost is lost: an enemy killed afterwards by a bullet still in
     // flight must not win it too.
     if (wallHP <= 0) return;
     levelWon_ = true;
     hw::PreferenceStore& prefs = GetWorld().Prefs();
-    if (currentLevel < static_cast<int>(levels.size())) {
-        // The next level and the score that won it are saved as one.
+    const bool lastLevel = currentLevel >= static_cast<int>(levels.size());
+    {
+        // The next level, the score that won it and everything the battle earned are saved
+        // as one, now: nothing of a win waits for a button on the board.
         hw::PreferenceStore::Group together(prefs);
-        if (currentLevel == rules::kMedalLevel) Award(rules::LEVEL_7_WON);
-        ++currentLevel;
-        prefs.SetInt(Constants::LEVEL, currentLevel);
-        prefs.SetFloat(Constants::SCORE, score);
-        win_ = true;
-        if (uiManager) uiManager->PrepareShowEndGameNotify(true);
-    } else {
-        Award(rules::ALL_LEVELS_WON);
-        if (uiManager) uiManager->PrepareShowFinalNotify();
+        if (!lastLevel) {
+            if (currentLevel == rules::kMedalLevel) Award(rules::LEVEL_7_WON);
+            ++currentLevel;
+            prefs.SetInt(Constants::LEVEL, currentLevel);
+            prefs.SetFloat(Constants::SCORE, score);
+            win_ = true;
+        } else {
+            Award(rules::ALL_LEVELS_WON);
+        }
+        SaveWinnings();
+    }
+    if (uiManager) {
+        if (lastLevel)
+            uiManager->PrepareShowFinalNotify();
+        else
+            uiManager->PrepareShowEndGameNotify(true);
     }
     if (soundManager) soundManager->PlayAudio(soundManager->winAS);
 }
@@ -299,6 +315,17 @@ void GameController::SpawnMissileRain() {
             if (missilesUsed_ >= rules::kMissileMedal.count) Award(rules::kMissileMedal.medal);
         }
     }
+    if (levelWon_) SaveWinnings();
+}
+
+void GameController::SaveWinnings() {
+    hw::PreferenceStore& prefs = GetWorld().Prefs();
+    hw::PreferenceStore::Group together(prefs);
+    prefs.SetFloat(Constants::COIN, currentCoin_);
+    prefs.SetFloat(Constants::COINS_REACHED, coinsReached_);
+    prefs.SetInt(Constants::ENEMIES_DEAD, enemiesDead_);
+    prefs.SetInt(Constants::MISSILES_USED, missilesUsed_);
+    if (uiManager) prefs.SetInt(Constants::GRENADES_USED, uiManager->GrenadeUsed());
 }
 
 }  // namespace game

@@ -60,6 +60,11 @@ public:
     // Whether the last enemy fell before the wall broke (the last level too).
     bool LevelWon() const { return levelWon_; }
     void SetWin(bool v) { win_ = v; }
+    // Saves what the battle earned (coins, kills, missiles, the HUD's grenades) as one
+    // write. A won battle does it at the win, with the next level, and again whenever a
+    // count still moves before the board is left, so no button has to and a game closed
+    // or killed on the board keeps it all.
+    void SaveWinnings();
 
     // Read by tests and the autoplay player.
     int CurrentLevel() const { return currentLevel; }

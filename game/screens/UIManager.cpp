@@ -241,6 +241,8 @@ void UIManager::GrenadeAttack() {
         prefs.SetInt(Constants::MEDALS[rules::kGrenadeMedal.medal], 1);
         GetMedal(rules::kGrenadeMedal.medal);
     }
+    // A grenade thrown in the second before the victory board counts like the others.
+    if (gameController && gameController->LevelWon()) gameController->SaveWinnings();
 }
 
 void UIManager::OnFrame() {
@@ -346,20 +348,15 @@ void UIManager::SetGameSpeed(int speed) {
 }
 
 void UIManager::RestartGame() {
-    // CONTINUE on the victory board and PLAY AGAIN on the final one restart too: a battle
-    // already won keeps what it earned, as leaving to the menu does. From the pause board
-    // before the win the battle is dropped.
-    if (BattleWon()) StoreBattleProgress();
+    // A won battle saved what it earned when it was won; from the pause board before the win
+    // the battle is dropped. Either way there is nothing left to store here.
     GetWorld().Clock().SetTimeScale(1);
     GetWorld().LoadScene(Constants::GamePlay);
     if (ads* a = ads::Instance()) a->HideBannerAds();
 }
 
 void UIManager::BackToMenu(bool goToShop) {
-    hw::PreferenceStore& prefs = GetWorld().Prefs();
-    hw::PreferenceStore::Group together(prefs);
-    prefs.SetInt(Constants::GO_TO_SHOP, goToShop ? 1 : 0);
-    if (BattleWon()) StoreBattleProgress();
+    GetWorld().Prefs().SetInt(Constants::GO_TO_SHOP, goToShop ? 1 : 0);
     GetWorld().LoadScene(Constants::MENU);
 }
 
@@ -374,21 +371,6 @@ bool UIManager::BattleRunning() const {
     const GameController* gc = GameController::Instance();
     return gc && !TutorialShown() && !battleOver_ && !gc->Win() && gc->WallHP() > 0 &&
            GetWorld().Clock().TimeScale() > 0;
-}
-
-// The victory board's win, or the last level's, which shows the final board instead.
-bool UIManager::BattleWon() const {
-    return gameController && (winGame || gameController->LevelWon());
-}
-
-void UIManager::StoreBattleProgress() {
-    hw::PreferenceStore& prefs = GetWorld().Prefs();
-    hw::PreferenceStore::Group together(prefs);
-    prefs.SetFloat(Constants::COIN, gameController->CurrentCoin());
-    prefs.SetFloat(Constants::COINS_REACHED, gameController->CoinsReached());
-    prefs.SetInt(Constants::ENEMIES_DEAD, gameController->EnemiesDead());
-    prefs.SetInt(Constants::MISSILES_USED, gameController->MissilesUsed());
-    prefs.SetInt(Constants::GRENADES_USED, grenadeUsed);
 }
 
 bool UIManager::TutorialShown() const {

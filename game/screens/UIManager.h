@@ -59,6 +59,9 @@ public:
     float MissileTimeCoolDown() const { return missileTimeCoolDown; }
     float GrenadeTimeCoolDown() const { return grenadeTimeCoolDown; }
     bool WinGame() const { return winGame; }
+    // Grenades thrown over the whole game, this battle's included: saved by the battle
+    // controller with the rest of a won battle's counts.
+    int GrenadeUsed() const { return grenadeUsed; }
     // A tutorial page is open: the battle has not started yet.
     bool TutorialShown() const;
     // The game speed chosen for this battle (1 or 2); pausing keeps it for the resume.
@@ -75,9 +78,6 @@ private:
     void ShowFinalNotify();
     void SetGameSpeed(int speed);
     bool battleOver_ = false;  // its end board is on its way or shown
-    bool BattleWon() const;
-    // The battle's coins, kills, missiles and grenades, saved as one.
-    void StoreBattleProgress();
 
     GameController* gameController = nullptr;
     SoundManager* soundManager = nullptr;

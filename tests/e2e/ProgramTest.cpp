@@ -1,5 +1,7 @@
 // Runs the real humanwall binary, as a player or a designer would.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -496,6 +498,91 @@ TEST(ProgramTest, ARecordedAutoplaySessionReplaysToTheSameHashes) {
     const long frame = std::stol(d.output.substr(said + std::string("first differed from the recording at frame ").size()));
     EXPECT_GE(frame, static_cast<long>(at));
     EXPECT_LE(frame, static_cast<long>(at) + 60) << d.output;
+}
+
+// A won battle is in the save from the moment it is won: a game that ends on the VICTORY
+// board, before any of its buttons, or is killed the instant the win is saved, keeps the
+// battle's coins and counts, and the next start plays on with them.
+TEST(ProgramTest, AGameEndedOnTheVictoryBoardKeepsTheBattlesCoins) {
+    TempDir dir;
+    const std::string battle = "--headless --autoplay --level 4 --ads nofill --prefs ";
+    auto save = [&](const std::string& name) { return (dir.path / name).string(); };
+    auto openSave = [](const std::string& path) {
+        std::string error;
+        auto store = hw::SqlitePreferenceStore::Open(path, &error);
+        EXPECT_TRUE(store) << error;
+        return store;
+    };
+
+    // Where the board is: a recording of the same battle shows the autoplay player's press
+    // on the board's button; the frames before it end on the board.
+    const RunResult won = Humanwall(battle + save("a.sqlite3") + " --battles 1 --record " +
+                                    save("won.hwr"));
+    ASSERT_EQ(won.status, 0) << won.output;
+    ASSERT_NE(won.output.find("battle 1 level 4 victory"), std::string::npos) << won.output;
+    std::string error;
+    auto replay = game::DecodeReplay(Slurp(dir.path / "won.hwr"), HW_VERSION, error);
+    ASSERT_TRUE(replay) << error;
+    std::size_t press = 0;
+    for (std::size_t i = 0; i < replay->frames.size() && !replay->frames[i].battleEnd; ++i)
+        for (const game::ReplayEvent& e : replay->frames[i].events)
+            if (e.kind == game::ReplayEvent::Kind::Down) press = i;
+    ASSERT_GT(press, 60u);
+
+    const RunResult onBoard = Humanwall(battle + save("b.sqlite3") + " --record " +
+                                        save("board.hwr") + " --frames " + std::to_string(press));
+    ASSERT_EQ(onBoard.status, 0) << onBoard.output;
+    {
+        auto store = openSave(save("b.sqlite3"));
+        ASSERT_TRUE(store);
+        EXPECT_EQ(store->GetInt("Level", -1), 5);
+        EXPECT_EQ(store->GetInt("GoToShop", -1), -1) << "no button of the board was pressed";
+        EXPECT_GT(store->GetFloat("Coin", -1), 0);
+        EXPECT_EQ(store->GetFloat("Coin", -1), store->GetFloat("CoinsReached", -2));
+        EXPECT_GT(store->GetInt("EnemiesDead", -1), 0);
+    }
+    // The same coins as the battle that went on to the menu.
+    {
+        auto left = openSave(save("a.sqlite3")), ended = openSave(save("b.sqlite3"));
+        ASSERT_TRUE(left && ended);
+        EXPECT_EQ(ended->GetFloat("Coin", -1), left->GetFloat("Coin", -2));
+        EXPECT_EQ(ended->GetInt("EnemiesDead", -1), left->GetInt("EnemiesDead", -2));
+    }
+    const RunResult next = Humanwall("--headless --frames 10 --prefs " + save("b.sqlite3"));
+    EXPECT_EQ(next.status, 0) << next.output;
+
+    // Killed with no warning as soon as the win reaches the file.
+    const std::string c = save("c.sqlite3");
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("XDG_RUNTIME_DIR", "/tmp", 1);
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        execl(HW_BINARY, HW_BINARY, "--headless", "--autoplay", "--level", "4", "--ads",
+              "nofill", "--prefs", c.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    bool wonInFile = false;
+    for (int tries = 0; tries < 60000 && !wonInFile; ++tries) {
+        if (auto watch = hw::SqlitePreferenceStore::OpenToWatch(c, &error))
+            wonInFile = watch->GetInt("Level", -1) == 5;
+        if (!wonInFile) usleep(1000);
+    }
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(wonInFile) << "the battle was not won within a minute";
+    auto store = openSave(c);
+    ASSERT_TRUE(store);
+    EXPECT_GT(store->GetFloat("Coin", -1), 0);
+    EXPECT_EQ(store->GetFloat("Coin", -1), store->GetFloat("CoinsReached", -2));
+    EXPECT_GT(store->GetInt("EnemiesDead", -1), 0);
 }
 
 }  // namespace

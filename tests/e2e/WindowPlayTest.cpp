@@ -881,7 +881,8 @@ TEST_F(WindowPlayTest, TheFirstBattleIsWonByHoldingThePointerOnTheEnemies) {
     ASSERT_TRUE(won) << "level 1 was not won within 60 s; wall and enemies are in last-frame.ppm";
     ASSERT_TRUE(scoreAtWin) << "the win saved no score";
     EXPECT_GT(*scoreAtWin, 0);
-    EXPECT_FALSE(coinAtWin) << "coins are saved when the battle is left, not at the win";
+    ASSERT_TRUE(coinAtWin) << "the coins are saved with the win, not when the board is left";
+    EXPECT_GE(*coinAtWin, 0);
 
     ASSERT_TRUE(WaitForBoard(board, beforeBoard, 8)) << "no result board after the win";
     Click(Hud("ResultBoard/Menu"));

@@ -244,6 +244,38 @@ async function savedLevel(page) {
   });
 }
 
+// A saved value as the game writes it ("i KEYHEX 12" or "f KEYHEX BITS"), or null when absent.
+async function savedValue(page, key) {
+  return page.evaluate((key) => {
+    const text = localStorage.getItem("humanwall-prefs");
+    if (!text) return null;
+    const hex = Array.from(new TextEncoder().encode(key), (b) => b.toString(16).padStart(2, "0")).join("");
+    const line = text.split("\n").find((l) => l.slice(2).startsWith(hex + " "));
+    if (!line) return null;
+    const value = line.split(" ")[2];
+    if (line[0] === "i") return Number(value);
+    const v = new DataView(new ArrayBuffer(4));
+    v.setUint32(0, parseInt(value, 16));
+    return v.getFloat32(0);
+  }, key);
+}
+
+// A win is saved whole when it happens: a reload on the VICTORY board, before any of its
+// buttons, keeps the battle's coins and kills along with the next level. The page was fresh
+// before the battle and level 1 sends six riflemen.
+async function reloadOnTheVictoryBoardKeepsTheCoins(page, name) {
+  const keys = ["Level", "Coin", "CoinsReached", "EnemiesDead"];
+  const onBoard = {};
+  for (const k of keys) onBoard[k] = await savedValue(page, k);
+  await page.reload();
+  await page.waitForFunction(() => window.humanwallPage && window.humanwallPage.firstFrameMs !== null);
+  const after = {};
+  for (const k of keys) after[k] = await savedValue(page, k);
+  check(onBoard.Coin !== null && onBoard.Coin >= 0 && onBoard.Coin === onBoard.CoinsReached &&
+    onBoard.EnemiesDead === 6 && onBoard.Level === 2 && JSON.stringify(after) === JSON.stringify(onBoard),
+    `${name}: a reload on the VICTORY board keeps the battle's coins and kills (${JSON.stringify(onBoard)}, after: ${JSON.stringify(after)})`);
+}
+
 // ---------------------------------------------------------------- the runs
 
 const chromiumPath = findChromium();
@@ -360,6 +392,7 @@ try {
     }
 
     if (name === "phone") {
+      await reloadOnTheVictoryBoardKeepsTheCoins(page, name);
       // Reload at once: the won level is kept.
       await page.reload();
       await page.waitForFunction(() => window.humanwallPage && window.humanwallPage.firstFrameMs !== null);

@@ -61,7 +61,10 @@ TEST(BattleTest, AGunnerThatKillsEveryEnemyWinsTheLevel) {
     EXPECT_TRUE(SoundManager::Instance()->winAS->IsPlaying());
     // Coins dropped: 3 x 2 + 2 x 2 + 4 + 5, all from one pool.
     EXPECT_GE(b.g.Find("Coin pack pool")->Children().size(), 1u);
-    EXPECT_EQ(b.g.prefs.GetFloat("Coin", -1), -1);
+    // What the battle earned is saved with the level.
+    EXPECT_EQ(b.g.prefs.GetFloat("Coin", -1), b.gc->CurrentCoin());
+    EXPECT_EQ(b.g.prefs.GetFloat("CoinsReached", -1), b.gc->CoinsReached());
+    EXPECT_EQ(b.g.prefs.GetInt("EnemiesDead", -1), 7);
 }
 
 TEST(BattleTest, EnemiesThatBreakTheWallFreezeAndTheBattleIsLost) {

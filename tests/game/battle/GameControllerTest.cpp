@@ -294,9 +294,62 @@ TEST_F(GameControllerTest, NoWinWhileWavesAreStillToComeAndTheLastCountedDeathWi
     EXPECT_EQ(g.prefs.GetInt("Level", -1), 5);
     EXPECT_FLOAT_EQ(g.prefs.GetFloat("Score", -1), 200);
     EXPECT_TRUE(SoundManager::Instance()->winAS->IsPlaying());
-    // Coins and counters wait for the player to leave the board.
-    EXPECT_EQ(g.prefs.GetFloat("Coin", -1), -1);
-    EXPECT_EQ(g.prefs.GetInt("EnemiesDead", -1), -1);
+    // The coins and counters come with the level, not when the board is left.
+    EXPECT_EQ(g.prefs.GetFloat("Coin", -1), 0);
+    EXPECT_EQ(g.prefs.GetInt("EnemiesDead", -1), 2);
+}
+
+// A win is saved whole the moment it happens: a game closed or killed on the board keeps
+// the battle's coins and counts. What still moves before the board is left (coins flying
+// to the pile, a late missile rain) is saved as it moves; a lost battle saves none of it.
+TEST_F(GameControllerTest, AWinSavesWhatTheBattleEarnedAtOnce) {
+    struct Case {
+        const char* name;
+        int level;  // of five
+        bool won;
+        int nextLevel;  // saved after the battle
+    };
+    const Case cases[] = {
+        {"a level won", 4, true, 5},
+        {"the last level won", 5, true, 5},
+        {"a level lost", 4, false, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Battle b;
+        b.g.prefs.SetFloat("Coin", 40);
+        b.g.prefs.SetFloat("CoinsReached", 100);
+        b.g.prefs.SetInt("EnemiesDead", 10);
+        b.g.prefs.SetInt("MissilesUsed", 3);
+        b.g.prefs.SetInt("MissileUpgrade", 0);
+        ASSERT_TRUE(b.Start({{"NORMAL_ON_GROUND", 0, 1, 0}}, c.level, 5, c.level));
+        b.g.RunFor(0.5f);
+        EventManager::Instance().PlayerGetCoin();
+        b.gc->SpawnMissileRain();
+        if (c.won) {
+            b.Kill(b.Pool(EnemyType::NORMAL_ON_GROUND)[0]);
+        } else {
+            EventManager::Instance().HumanIsAttacked(1000);
+        }
+        // Read at once, before any board or button.
+        EXPECT_EQ(b.g.prefs.GetInt("Level", -1), c.nextLevel);
+        EXPECT_FLOAT_EQ(b.g.prefs.GetFloat("Coin", -1), c.won ? 42 : 40);
+        EXPECT_FLOAT_EQ(b.g.prefs.GetFloat("CoinsReached", -1), c.won ? 102 : 100);
+        EXPECT_EQ(b.g.prefs.GetInt("EnemiesDead", -1), c.won ? 11 : 10);
+        EXPECT_EQ(b.g.prefs.GetInt("MissilesUsed", -1), c.won ? 3 + 3 * 3 : 3);
+
+        // After the win, before the board is left.
+        EventManager::Instance().PlayerGetCoin();
+        b.gc->SpawnMissileRain();
+        b.gc->CheckTotalEnemies();
+        EXPECT_FLOAT_EQ(b.g.prefs.GetFloat("Coin", -1), c.won ? 44 : 40);
+        EXPECT_FLOAT_EQ(b.g.prefs.GetFloat("CoinsReached", -1), c.won ? 104 : 100);
+        EXPECT_EQ(b.g.prefs.GetInt("EnemiesDead", -1), c.won ? 12 : 10);
+        EXPECT_EQ(b.g.prefs.GetInt("MissilesUsed", -1), c.won ? 3 + 6 * 3 : 3);
+        // A death after the win is a kill, not a second win.
+        EXPECT_EQ(b.g.prefs.GetInt("Level", -1), c.nextLevel);
+        EXPECT_EQ(b.gc->CurrentLevel(), c.nextLevel);
+    }
 }
 
 TEST_F(GameControllerTest, WinningTheLastLevelWritesNoLevelAndAwardsTheFinalMedal) {

@@ -13,6 +13,7 @@
 #include "engine/ui/Label.h"
 #include "game/ads/ads.h"
 #include "game/battle/GameController.h"
+#include "game/replay/SavedProgress.h"
 #include "game/screens/UIManager.h"
 #include "tests/game/combat/PlayerSide.h"
 #include "tests/support/GameWorld.h"
@@ -195,7 +196,9 @@ TEST_F(UIManagerTest, TwoMedalsWithinTheirTimeAreHiddenTogether) {
     ui->GetMedal(10);  // outside the board: nothing to show
 }
 
-TEST_F(UIManagerTest, BoardsComeASecondLateAndLeavingStoresOnlyAfterAWin) {
+// The board's buttons store nothing but the way to the shop: a won battle saved what it
+// earned when it was won (the controller's own tests hold that), and a lost one keeps none.
+TEST_F(UIManagerTest, BoardsComeASecondLateAndLeavingStoresOnlyTheWayToTheShop) {
     struct Case {
         const char* name;
         int outcome;  // 1 won, 0 lost, 2 the last level won
@@ -239,16 +242,19 @@ TEST_F(UIManagerTest, BoardsComeASecondLateAndLeavingStoresOnlyAfterAWin) {
             EXPECT_FALSE(t.Shown("HUD/ResultBoard"));
             EXPECT_EQ(ads::gameoverCounter, counted);
         }
+        std::vector<ReplaySavedValue> before = SnapshotProgress(t.g.prefs);
         t.g.Click(c.button);
         t.g.Step();
         EXPECT_EQ(t.g.world().SceneName(), "Menu");
         EXPECT_EQ(t.g.prefs.GetInt("GoToShop", -1), c.goToShop);
-        const bool stored = c.outcome == 1;
-        EXPECT_FLOAT_EQ(t.g.prefs.GetFloat("Coin", -1), stored ? 123 : 40);
-        EXPECT_FLOAT_EQ(t.g.prefs.GetFloat("CoinsReached", -1), stored ? 456 : -1);
-        EXPECT_EQ(t.g.prefs.GetInt("EnemiesDead", -1), stored ? 78 : -1);
-        EXPECT_EQ(t.g.prefs.GetInt("MissilesUsed", -1), stored ? 9 : -1);
-        EXPECT_EQ(t.g.prefs.GetInt("GrenadeUsed", -1), 2);
+        std::vector<ReplaySavedValue> after = SnapshotProgress(t.g.prefs);
+        auto shopRequest = [](const ReplaySavedValue& v) { return v.key == "GoToShop"; };
+        std::erase_if(before, shopRequest);
+        std::erase_if(after, shopRequest);
+        EXPECT_EQ(after, before);
+        EXPECT_FLOAT_EQ(t.g.prefs.GetFloat("Coin", -1), 40);
+        EXPECT_FLOAT_EQ(t.g.prefs.GetFloat("CoinsReached", -1), -1);
+        EXPECT_EQ(t.g.prefs.GetInt("EnemiesDead", -1), -1);
     }
 }
 
@@ -303,8 +309,8 @@ TEST_F(UIManagerTest, GoingToTheBackgroundPausesOnlyABattleBeingPlayed) {
     }
 }
 
-// CONTINUE and PLAY AGAIN after a win keep the battle's earnings exactly as leaving to the
-// menu does, then open the next battle; a restart from the pause board before the win
+// CONTINUE and PLAY AGAIN after a win find the battle's earnings saved already and store
+// nothing more, then open the next battle; a restart from the pause board before the win
 // drops them.
 TEST_F(UIManagerTest, RestartAfterAWinStoresTheBattleAndBeforeItDropsIt) {
     struct Case {
@@ -340,8 +346,10 @@ TEST_F(UIManagerTest, RestartAfterAWinStoresTheBattleAndBeforeItDropsIt) {
         else
             t.g.Click("HUD/PauseBtn");
         ASSERT_TRUE(t.g.RunUntil([&] { return t.Shown(c.board); }, 2));
+        const std::vector<ReplaySavedValue> onTheBoard = SnapshotProgress(t.g.prefs);
         t.g.Click(c.button);
         t.g.Step();
+        EXPECT_EQ(SnapshotProgress(t.g.prefs), onTheBoard);
         ASSERT_TRUE(t.Refs());
         EXPECT_EQ(t.g.world().SceneName(), "GamePlay");
         EXPECT_EQ(t.gc->CurrentLevel(), c.nextLevel);
