@@ -11,7 +11,9 @@ namespace game {
 namespace {
 
 constexpr char kMark[4] = {'H', 'W', 'R', 'P'};
-constexpr uint8_t kFormat = 1;
+// Format 2 added the play version; a format 1 file cannot say how its battles played.
+constexpr uint8_t kFormat = 2;
+constexpr uint8_t kFormatBeforePlayVersion = 1;
 constexpr uint8_t kEndOfFrames = 0xEE;
 // No session needs more; a larger count is a damaged file, not a reason to allocate.
 constexpr uint64_t kMostFrames = 100'000'000;
@@ -187,6 +189,7 @@ std::string EncodeReplay(const Replay& r) {
     for (char c : kMark) file.Byte(static_cast<uint8_t>(c));
     file.Byte(kFormat);
     file.Text(r.version);
+    file.Varint(r.playVersion);
     file.Varint(raw.size());
     file.Varint(packed.size());
     file.Bytes() += packed;
@@ -202,6 +205,11 @@ std::optional<Replay> DecodeReplay(const std::string& bytes, const std::string& 
             return std::nullopt;
         }
     const uint8_t format = head.Byte();
+    if (head.Ok() && format == kFormatBeforePlayVersion) {
+        error = "recorded before replays named their play version (format 1); this game "
+                "plays version " + std::to_string(kPlayVersion) + " and replays only files of it";
+        return std::nullopt;
+    }
     if (head.Ok() && format != kFormat) {
         error = "replay format " + std::to_string(format) + ", this game reads format " +
                 std::to_string(kFormat);
@@ -213,6 +221,14 @@ std::optional<Replay> DecodeReplay(const std::string& bytes, const std::string& 
         error = "recorded by version " + r.version + ", this is version " + expectedVersion;
         return std::nullopt;
     }
+    const uint64_t playVersion = head.Varint();
+    if (head.Ok() && playVersion != kPlayVersion) {
+        error = "its battles are of play version " + std::to_string(playVersion) +
+                ", this game plays version " + std::to_string(kPlayVersion) +
+                "; only a game of play version " + std::to_string(playVersion) + " replays it";
+        return std::nullopt;
+    }
+    r.playVersion = static_cast<uint32_t>(playVersion);
     const uint64_t rawSize = head.Varint();
     const uint64_t packedSize = head.Varint();
     if (!head.Ok()) return std::nullopt;

@@ -1,6 +1,6 @@
 // A recorded session: everything needed to play it again frame by frame, and the
 // state hashes it must reach. The file is small: a short plain header (mark,
-// format, game version), then one zlib-packed body. README.md ("Replays")
+// format, game version, play version), then one zlib-packed body. README.md ("Replays")
 // describes the layout byte by byte.
 #pragma once
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/base/Math.h"
+#include "game/replay/PlayVersion.h"
 
 namespace game {
 
@@ -50,6 +51,7 @@ struct ReplaySavedValue {
 
 struct Replay {
     std::string version;  // the game version that recorded it
+    uint32_t playVersion = kPlayVersion;  // how its battles played (game/replay/PlayVersion.h)
     uint64_t seed = 1;
     std::string ads = "fill";
     std::string firstScene = "Menu";
@@ -65,8 +67,8 @@ struct Replay {
     friend bool operator==(const Replay&, const Replay&) = default;
 };
 
-// The bytes of a replay file, and back. Decode refuses a file of another format or
-// game version, a truncated or damaged one, with error naming what is wrong.
+// The bytes of a replay file, and back. Decode refuses a file of another format, game
+// version or play version, a truncated or damaged one, with error naming what is wrong.
 std::string EncodeReplay(const Replay& replay);
 std::optional<Replay> DecodeReplay(const std::string& bytes, const std::string& expectedVersion,
                                    std::string& error);

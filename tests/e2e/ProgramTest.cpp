@@ -392,8 +392,34 @@ TEST(ProgramTest, HeadlessScreenshotWritesAPng) {
 // hash on every run and on every build: the sanitizer build that runs this test and the
 // release build (test.sh builds it first) must agree with each other and with the value
 // pinned here. A change that alters how the game plays changes the pin, on purpose only.
+constexpr const char* kPinned = "hash 94ad4cf6";
+
+// Every hash pinned above, with the play version the game had when it was pinned. A change
+// that moves the hash moves the pin, adds a row and raises kPlayVersion
+// (game/replay/PlayVersion.h), so that replays recorded before it are refused up front
+// rather than drifting. Rows are added, never edited.
+struct PinnedPlay {
+    uint32_t playVersion;
+    const char* hash;
+};
+constexpr PinnedPlay kPinnedPlays[] = {
+    {1, "hash 94ad4cf6"},
+};
+
+TEST(ProgramTest, ThePinnedHashIsThatOfThisPlayVersion) {
+    const PinnedPlay& latest = kPinnedPlays[std::size(kPinnedPlays) - 1];
+    EXPECT_STREQ(latest.hash, kPinned)
+        << "the pinned hash moved: add its row with a raised play version";
+    EXPECT_EQ(latest.playVersion, game::kPlayVersion)
+        << "the play version is not the one the pinned hash was taken at";
+    for (std::size_t i = 1; i < std::size(kPinnedPlays); ++i) {
+        EXPECT_GT(kPinnedPlays[i].playVersion, kPinnedPlays[i - 1].playVersion) << i;
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_STRNE(kPinnedPlays[i].hash, kPinnedPlays[j].hash) << i << " " << j;
+    }
+}
+
 TEST(ProgramTest, AutoplayEndsWithTheSameStateHashOnEveryRunAndBuild) {
-    constexpr const char* kPinned = "hash 94ad4cf6";
     auto summary = [](const std::string& binary) {
         TempDir dir;
         RunResult r = Humanwall("--headless --autoplay --battles 2 --seed 4 --prefs " +
@@ -464,12 +490,20 @@ TEST(ProgramTest, ARecordedAutoplaySessionReplaysToTheSameHashes) {
     otherVersion[v] = otherVersion[v] == '9' ? '8' : '9';
     std::string flipped = bytes;
     flipped[bytes.size() * 2 / 3] = static_cast<char>(flipped[bytes.size() * 2 / 3] ^ 0x21);
+    game::Replay laterPlay = *replay;
+    laterPlay.playVersion = game::kPlayVersion + 1;
+    std::string beforePlayVersion = bytes;
+    beforePlayVersion[4] = 1;
     struct Case {
         const char* name;
         std::string content;
         const char* says;
     } cases[] = {
         {"other-version.hwr", otherVersion, "recorded by version"},
+        {"other-play-version.hwr", game::EncodeReplay(laterPlay),
+         "only a game of play version "},
+        {"before-play-version.hwr", beforePlayVersion,
+         "recorded before replays named their play version"},
         {"cut.hwr", bytes.substr(0, bytes.size() / 2), "truncated"},
         {"damaged.hwr", flipped, "damaged"},
         {"not-a-replay.hwr", "battle 1 level 1 victory", "not a replay file"},

@@ -81,12 +81,24 @@ TEST(ReplayFileTest, RefusesOtherVersionsAndTruncatedOrDamagedFiles) {
     std::string flipped = good;
     flipped[good.size() / 2] = static_cast<char>(flipped[good.size() / 2] ^ 0x55);
     std::string otherFormat = good;
-    otherFormat[4] = 2;
+    otherFormat[4] = 3;
+    // A file from before the play version: format 1, whose header went on with the sizes.
+    std::string beforePlayVersion = good;
+    beforePlayVersion[4] = 1;
+    Replay laterPlay = Sample(300);
+    laterPlay.playVersion = kPlayVersion + 1;
+    const std::string later = std::to_string(kPlayVersion + 1);
+    const std::string playedBy = "its battles are of play version " + later +
+                                 ", this game plays version " + std::to_string(kPlayVersion) +
+                                 "; only a game of play version " + later + " replays it";
     const Case cases[] = {
         {"empty", "", "1.0.0", "truncated"},
         {"another file", "PK\x03\x04 zip file", "1.0.0", "not a replay file"},
         {"another version", good, "1.1.0", "recorded by version 1.0.0, this is version 1.1.0"},
-        {"another format", otherFormat, "1.0.0", "replay format 2"},
+        {"another format", otherFormat, "1.0.0", "replay format 3, this game reads format 2"},
+        {"from before the play version", beforePlayVersion, "1.0.0",
+         "recorded before replays named their play version"},
+        {"another play version", EncodeReplay(laterPlay), "1.0.0", playedBy.c_str()},
         {"cut in the header", good.substr(0, 7), "1.0.0", "truncated"},
         {"cut in the body", good.substr(0, good.size() - 10), "1.0.0", "truncated"},
         {"one byte short", good.substr(0, good.size() - 1), "1.0.0", "truncated"},
