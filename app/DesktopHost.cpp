@@ -71,9 +71,12 @@ class DesktopHost : public Host {
         hw::EngineOptions eo;
         eo.silentAudio = o_.headless || o_.mute || !SoundDeviceLikely();
         eo.window = !o_.headless;
-        eo.offscreen = o_.headless && !o_.screenshot.empty();
-        eo.width = o_.headless ? hw::Renderer::kReferenceWidth : o_.windowWidth;
-        eo.height = o_.headless ? hw::Renderer::kReferenceHeight : o_.windowHeight;
+        // A headless run given a window size lays the screen out at that size, as a
+        // window of it would, and draws there.
+        const bool sized = !o_.headless || o_.windowedGiven;
+        eo.offscreen = o_.headless && (!o_.screenshot.empty() || o_.windowedGiven);
+        eo.width = sized ? o_.windowWidth : hw::Renderer::kReferenceWidth;
+        eo.height = sized ? o_.windowHeight : hw::Renderer::kReferenceHeight;
         eo.fullscreen = o_.fullscreen;
         if (eo.window) WatchForLostWindow();
         std::string error;

@@ -139,6 +139,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             }
             o.windowWidth = w;
             o.windowHeight = h;
+            o.windowedGiven = true;
         } else if (a == "--prefs") {
             if (!value(o.prefsPath)) return std::nullopt;
         } else if (a == "--assets") {

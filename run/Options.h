@@ -20,6 +20,7 @@ struct Options {
     bool mute = false;
     bool fullscreen = false;
     int windowWidth = 1280, windowHeight = 768;
+    bool windowedGiven = false;  // --windowed on the line: a headless run draws at that size
     std::string prefsPath;
     std::string assetsDir;
     uint64_t seed = 1;

@@ -168,8 +168,9 @@ void AnimationFrame(void*) {
 }  // namespace
 
 // What the browser test reads of the game: the buttons that can be pressed and the living
-// enemies, in reference pixels from the top left, whether the battle is won or paused, and the
-// frame times so far. Valid until the next call.
+// enemies, in field pixels from the field's top left (where the pointer is pressed for them),
+// where the field is on the canvas in CSS pixels, each button's rect in CSS pixels, whether the
+// battle is won or paused, and the frame times so far. Valid until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* hw_web_probe() {
     // Nothing to read of a run that never started.
     if (!g_page || !g_page->session) return "null";
@@ -177,16 +178,25 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* hw_web_probe() {
     hw::World& world = p.session->GetWorld();
     std::string& out = p.probe;
     const float h = hw::Renderer::kReferenceHeight;
-    char buf[160];
-    out = "{\"buttons\":[";
+    const hw::ScreenLayout& layout = hw::ScreenLayout::Of(world);
+    const float css = 1 / layout.density;  // CSS pixels per output pixel
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "{\"field\":{\"left\":%.2f,\"top\":%.2f,\"scale\":%.5f},",
+                  layout.fieldLeft * css, layout.fieldTop * css, layout.fieldScale * css);
+    out = buf;
+    out += "\"buttons\":[";
     bool first = true;
     for (const auto& e : world.Entities()) {
         hw::Button* b = e->IsRemoved() ? nullptr : e->GetComponent<hw::Button>();
         if (!b || !e->ActiveInHierarchy() || !b->Interactable()) continue;
-        const hw::Rect r = b->ScreenRect();
-        std::snprintf(buf, sizeof buf, "%s{\"op\":\"%s\",\"arg\":%d,\"x\":%.1f,\"y\":%.1f}",
+        const hw::Rect r = layout.CanvasToField(b->ScreenRect());
+        const hw::Rect px = layout.CanvasToPixels(b->ScreenRect());
+        std::snprintf(buf, sizeof buf,
+                      "%s{\"op\":\"%s\",\"arg\":%d,\"x\":%.1f,\"y\":%.1f,"
+                      "\"css\":[%.1f,%.1f,%.1f,%.1f]}",
                       first ? "" : ",", b->Binding().Operation().c_str(),
-                      b->Binding().Argument().b ? 1 : 0, r.x + r.w / 2, h - (r.y + r.h / 2));
+                      b->Binding().Argument().b ? 1 : 0, r.x + r.w / 2, h - (r.y + r.h / 2),
+                      px.x * css, px.y * css, px.w * css, px.h * css);
         out += buf;
         first = false;
     }

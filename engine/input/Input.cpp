@@ -1,6 +1,7 @@
 #include "engine/input/Input.h"
 
 #include "engine/render/Renderer.h"
+#include "engine/render/ScreenLayout.h"
 #include "engine/scene/World.h"
 #include "engine/ui/UiSystem.h"
 
@@ -30,7 +31,7 @@ void Input::QueueRecorded(int kind, Vec2 ref) {
 }
 
 void Input::PressCover(Vec2 ref) {
-    cover_->CoverPress(ref);
+    cover_->CoverPress(ScreenLayout::Of(world_).FieldToCanvas(ref));
     if (tap_) tap_->CoverPressed(ref);
 }
 
@@ -58,17 +59,15 @@ void Input::SetBlocked(bool blocked) {
 
 Vec2 Input::MapWindow(Vec2 windowPx, const Renderer* r) const {
     if (r) return r->WindowToReference(windowPx);
-    return {windowPx.x, static_cast<float>(Renderer::kReferenceHeight) - windowPx.y};
+    return ScreenLayout::Of(world_).WindowToField(windowPx);
 }
 
 Vec2 Input::MapTouch(float nx, float ny, const Renderer* r) const {
-    // Fingers come normalised to the window: back to window pixels first.
-    int w = Renderer::kReferenceWidth, h = Renderer::kReferenceHeight;
-    if (r && r->Window())
-        SDL_GetWindowSize(r->Window(), &w, &h);
-    else if (r && r->Sdl())
-        SDL_GetRendererOutputSize(r->Sdl(), &w, &h);
-    return MapWindow({nx * static_cast<float>(w), ny * static_cast<float>(h)}, r);
+    // Fingers come normalised to the window: back to window units first.
+    const ScreenLayout& l = r ? r->Layout() : ScreenLayout::Of(world_);
+    const float w = static_cast<float>(l.outW) / l.density;
+    const float h = static_cast<float>(l.outH) / l.density;
+    return MapWindow({nx * w, ny * h}, r);
 }
 
 void Input::HandleSdlEvent(const SDL_Event& e, const Renderer* r) {
@@ -153,7 +152,7 @@ void Input::Run(World& world) {
                 pressed_ = true;
                 pressedThisFrame_ = true;
                 position_ = ev.pos;
-                if (ui) ui->PointerDown(ev.pos);
+                if (ui) ui->PointerDown(ScreenLayout::Of(world).FieldToCanvas(ev.pos));
                 break;
             case Kind::Move:
                 position_ = ev.pos;
@@ -163,7 +162,7 @@ void Input::Run(World& world) {
                 pressed_ = false;
                 releasedThisFrame_ = true;
                 position_ = ev.pos;
-                if (ui) ui->PointerUp(ev.pos);
+                if (ui) ui->PointerUp(ScreenLayout::Of(world).FieldToCanvas(ev.pos));
                 break;
         }
         ui = world.Get<UiSystem>();

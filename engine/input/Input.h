@@ -1,6 +1,8 @@
-// Mouse and touch as one pointer, in reference pixels (800 x 480, origin
-// bottom-left). Events are queued as they arrive and handed to the UI at the
-// start of the frame (frame step 1), so every frame sees the same order.
+// Mouse and touch as one pointer, in field pixels (the 800 x 480 field, origin
+// bottom-left; a press beside the field on a wider screen is outside 0..800).
+// Events are queued as they arrive and handed to the UI, in canvas pixels, at
+// the start of the frame (frame step 1), so every frame sees the same order.
+// Both conversions are ScreenLayout's.
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -17,7 +19,7 @@ class Renderer;
 class World;
 
 // Something that takes every press while it covers the whole scene (a full-screen
-// ad); presses reach it as they arrive, in reference pixels.
+// ad); presses reach it as they arrive, in canvas pixels.
 class PointerCover {
   public:
     virtual ~PointerCover() = default;
@@ -36,8 +38,8 @@ class Input : public FrameSystem {
     // Mouse buttons, mouse motion, touch fingers. SDL's mouse events made from
     // touches, and touch events made from the mouse, are ignored, so one press
     // never counts twice; a second finger is ignored while the first is down.
-    // r maps window coordinates to the reference screen (nullptr: the window
-    // is the 800 x 480 reference screen itself).
+    // r maps window coordinates to the field (nullptr: the world's screen
+    // layout does, the 800 x 480 screen when it has none).
     // While a cover covers, a press (mouse button or first finger) goes to it and
     // nothing reaches the queue.
     void HandleSdlEvent(const SDL_Event& e, const Renderer* r);

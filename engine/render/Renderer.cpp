@@ -86,7 +86,8 @@ constexpr std::size_t kMaxPreparedBytes = std::size_t(256) << 20;
 
 }  // namespace
 
-Renderer::Renderer(World& world) : FrameSystem(FramePhase::Render), world_(world) {
+Renderer::Renderer(World& world)
+    : FrameSystem(FramePhase::Render), world_(world), screen_(world) {
     overlays_.reserve(8);
     overlayAdds_.reserve(4);
     prepared_.reserve(1024);
@@ -184,41 +185,42 @@ void Renderer::SetIcon() {
 void Renderer::UpdateLayout() {
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(sdl_, &w, &h) != 0 || w <= 0 || h <= 0) return;
-    if (w == outW_ && h == outH_) return;
-    const float oldScale = scale_;
-    outW_ = w;
-    outH_ = h;
-    scale_ =
-        std::min(static_cast<float>(w) / kReferenceWidth, static_cast<float>(h) / kReferenceHeight);
-    // The picture keeps 800:480 in whole pixels, centred; the rest are black bars.
-    const int pw = std::min(w, static_cast<int>(std::lround(kReferenceWidth * scale_)));
-    const int ph = std::min(h, static_cast<int>(std::lround(kReferenceHeight * scale_)));
-    picture_ = {(w - pw) / 2, (h - ph) / 2, pw, ph};
-    offX_ = static_cast<float>(picture_.x);
-    offY_ = static_cast<float>(picture_.y);
-    // Every raster was made for the old pixel size.
-    if (scale_ != oldScale) ClearTextures();
-}
-
-SDL_FRect Renderer::ReferenceToPixels(const Rect& r) const {
-    return {offX_ + r.x * scale_, offY_ + (kReferenceHeight - (r.y + r.h)) * scale_, r.w * scale_,
-            r.h * scale_};
-}
-
-Vec2 Renderer::WindowToReference(Vec2 p) const {
     // Mouse events come in window coordinates, which differ from output pixels
     // on high-density screens.
-    float fx = 1, fy = 1;
+    float density = 1;
     if (window_) {
         int ww = 0, wh = 0;
         SDL_GetWindowSize(window_, &ww, &wh);
-        if (ww > 0 && wh > 0) {
-            fx = static_cast<float>(outW_) / static_cast<float>(ww);
-            fy = static_cast<float>(outH_) / static_cast<float>(wh);
-        }
+        if (ww > 0 && wh > 0) density = static_cast<float>(w) / static_cast<float>(ww);
     }
-    const float px = p.x * fx, py = p.y * fy;
-    return {(px - offX_) / scale_, kReferenceHeight - (py - offY_) / scale_};
+    const ScreenLayout next = ScreenLayout::Make(w, h, density, insets_);
+    if (next == layout_ && picture_.w == w && picture_.h == h) return;
+    const bool rescaled =
+        next.fieldScale != layout_.fieldScale || next.canvasScale != layout_.canvasScale;
+    layout_ = next;
+    screen_.SetLayout(layout_);
+    picture_ = {0, 0, w, h};
+    const Rect f = layout_.FieldInPixels();
+    field_ = {static_cast<int>(f.x), static_cast<int>(f.y), static_cast<int>(f.w),
+              static_cast<int>(f.h)};
+    // Every raster was made for the old pixel size.
+    if (rescaled) ClearTextures();
+}
+
+void Renderer::SetSafeInsets(SafeInsets insets) {
+    if (insets == insets_) return;
+    insets_ = insets;
+    picture_ = {0, 0, 0, 0};  // lay out again
+    UpdateLayout();
+}
+
+SDL_FRect Renderer::ReferenceToPixels(const Rect& r) const {
+    const Rect p = layout_.CanvasToPixels(r);
+    return {p.x, p.y, p.w, p.h};
+}
+
+Vec2 Renderer::WindowToReference(Vec2 p) const {
+    return layout_.WindowToField(p);
 }
 
 void Renderer::SetTextureCacheLimits(std::size_t count, std::size_t bytes) {
@@ -439,6 +441,9 @@ void Renderer::PrepareSprite(const SpriteRenderer& r, const Sprite& s, float pix
     if (c.a <= 0) c.a = 1;  // it fades in
     SDL_Texture* raster = PrepareTexture(s, fp.wholeW, fp.rh, c);
     if (!raster || !software_ || !fp.whole) return;
+    // A backdrop's mirrored copies beside the field.
+    if (r.Backdrop() && picture_.w > field_.w)
+        PrepareTurned(s, fp.rw, fp.rh, 0, fp.flip ^ SDL_FLIP_HORIZONTAL, c);
     if (everyAngle) {
         for (int angle = 0; angle < 360; ++angle) PrepareTurned(s, fp.rw, fp.rh, angle, fp.flip, c);
     } else if (fp.angle != 0 || fp.flip != 0) {
@@ -477,7 +482,7 @@ void Renderer::Prepare(World& world) {
     std::sort(shows_.begin(), shows_.end());
 
     if (const Camera* camera = world.Get<Camera>()) {
-        const float pixelsPerUnit = scale_ * kReferenceHeight / camera->ViewRect().h;
+        const float pixelsPerUnit = layout_.fieldScale * kReferenceHeight / camera->ViewRect().h;
         for (const auto& e : entities) {
             if (e->IsRemoved()) continue;
             for (const auto& c : e->Components()) {
@@ -541,14 +546,22 @@ void Renderer::HandleEvent(const SDL_Event& e) {
     }
 }
 
-void Renderer::DrawSprite(SpriteRenderer& r, const Rect& view, float pixelsPerUnit) {
+void Renderer::DrawSprite(SpriteRenderer& r, const Rect& field, const Rect& view,
+                          float pixelsPerUnit) {
     Sprite* sprite = r.GetSprite();
     const Color c = r.GetColor();
     if (!sprite || c.a <= 0) return;
     const SpriteRenderer::Quad q = r.WorldQuad();
     Footprint fp;
     if (!Measure(r, q, pixelsPerUnit, fp)) return;
-    if (!r.WorldBounds().Overlaps(view)) return;
+    const bool backdrop = r.Backdrop() && q.rotation == 0;
+    if (!r.WorldBounds().Overlaps(backdrop ? view : field)) return;
+    // What plays is drawn on the field only; the scenery reaches the screen's edges.
+    const SDL_Rect& clip = backdrop ? picture_ : field_;
+    if (!SDL_RectEquals(&clip, &clip_)) {
+        clip_ = clip;
+        SDL_RenderSetClipRect(sdl_, &clip_);
+    }
 
     const int rw = fp.rw, rh = fp.rh, wholeW = fp.wholeW, flip = fp.flip, angle = fp.angle;
     const bool whole = fp.whole;
@@ -556,8 +569,8 @@ void Renderer::DrawSprite(SpriteRenderer& r, const Rect& view, float pixelsPerUn
     SDL_Texture* texture = SpriteTexture(*sprite, wholeW, rh);
     if (!texture) return;
     const SDL_Rect part{static_cast<int>(std::lround(q.pivot.x * float(wholeW - rw))), 0, rw, rh};
-    const float sx = offX_ + (q.position.x - view.x) * pixelsPerUnit;
-    const float sy = offY_ + (view.y + view.h - q.position.y) * pixelsPerUnit;
+    const float sx = layout_.fieldLeft + (q.position.x - field.x) * pixelsPerUnit;
+    const float sy = layout_.fieldTop + (field.y + field.h - q.position.y) * pixelsPerUnit;
     const float dw = whole ? float(rw) : w, dh = whole ? float(rh) : h;
     // Screen y points down: the pivot's distance from the top is (1 - py) of the height.
     const SDL_FPoint centre{q.pivot.x * dw, (1 - q.pivot.y) * dh};
@@ -581,7 +594,7 @@ void Renderer::DrawSprite(SpriteRenderer& r, const Rect& view, float pixelsPerUn
         if (target && Untinted(c)) {
             // Untinted: blitted straight onto the target, after what SDL has queued.
             SDL_RenderFlush(sdl_);
-            SDL_SetClipRect(target, &picture_);
+            SDL_SetClipRect(target, &clip_);
             SDL_Rect at = box;
             SDL_BlitSurface(e->surface, nullptr, target, &at);
             return;
@@ -604,6 +617,55 @@ void Renderer::DrawSprite(SpriteRenderer& r, const Rect& view, float pixelsPerUn
         SDL_RenderCopyExF(sdl_, texture, nullptr, &dst, -q.rotation, &centre,
                           static_cast<SDL_RendererFlip>(flip));
     }
+    if (backdrop && flip == 0 && wholeW == rw) DrawBeyond(r, texture, dst, rw, rh);
+}
+
+void Renderer::DrawBeyond(SpriteRenderer& r, SDL_Texture* texture, const SDL_FRect& dst, int rw,
+                          int rh) {
+    const float outW = static_cast<float>(picture_.w), outH = static_cast<float>(picture_.h);
+    // The edge rows first, across the whole width: the copies beside are drawn over
+    // them where they reach. A backdrop's edge row is one colour (an open sky, deep
+    // earth), so one stretched row serves every copy.
+    if (r.CarriesUp() && dst.y > 0) {
+        const SDL_Rect row{0, 0, rw, 1};
+        const SDL_FRect to{0, 0, outW, dst.y + 1};
+        SDL_RenderCopyF(sdl_, texture, &row, &to);
+    }
+    const float bottom = dst.y + dst.h;
+    if (r.CarriesDown() && bottom < outH) {
+        const SDL_Rect row{0, rh - 1, rw, 1};
+        const SDL_FRect to{0, bottom - 1, outW, outH - bottom + 1};
+        SDL_RenderCopyF(sdl_, texture, &row, &to);
+    }
+    if (!(dst.w >= 1)) return;
+    const bool whole = std::fabs(dst.w - float(rw)) < 0.5f && std::fabs(dst.h - float(rh)) < 0.5f;
+    TextureCache::Entry* mirrored = nullptr;
+    SDL_Surface* target = nullptr;
+    if (software_ && whole) {
+        // The software renderer mirrors from a copy made once, as it turns.
+        mirrored = TurnedTexture(*r.GetSprite(), rw, rh, 0, SDL_FLIP_HORIZONTAL);
+        target = surface_ ? surface_ : SDL_GetWindowSurface(window_);
+        if (mirrored && mirrored->surface && target) SDL_RenderFlush(sdl_);
+    }
+    // Copy k to the right (k > 0) or left (k < 0) of the original, every other one
+    // mirrored, until the screen's edge.
+    auto copy = [&](int k) {
+        SDL_FRect at = dst;
+        at.x += static_cast<float>(k) * dst.w;
+        if (k % 2 == 0) {
+            SDL_RenderCopyF(sdl_, texture, nullptr, &at);
+        } else if (mirrored && mirrored->surface && target) {
+            SDL_SetClipRect(target, &picture_);
+            SDL_Rect box{static_cast<int>(std::lround(at.x + at.w / 2 - mirrored->w / 2.0)),
+                         static_cast<int>(std::lround(at.y + at.h / 2 - mirrored->h / 2.0)),
+                         mirrored->w, mirrored->h};
+            SDL_BlitSurface(mirrored->surface, nullptr, target, &box);
+        } else {
+            SDL_RenderCopyExF(sdl_, texture, nullptr, &at, 0, nullptr, SDL_FLIP_HORIZONTAL);
+        }
+    };
+    for (int k = 1; dst.x + static_cast<float>(k) * dst.w < outW; ++k) copy(k);
+    for (int k = -1; dst.x + static_cast<float>(k + 1) * dst.w > 0; --k) copy(k);
 }
 
 void Renderer::Draw(World& world) {
@@ -621,17 +683,23 @@ void Renderer::Draw(World& world) {
     SDL_RenderSetClipRect(sdl_, nullptr);
     SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
     SDL_RenderClear(sdl_);
-    SDL_RenderSetClipRect(sdl_, &picture_);
+    clip_ = picture_;
+    SDL_RenderSetClipRect(sdl_, &clip_);
 
     if (const Camera* camera = world.Get<Camera>()) {
         const Color bg = camera->Background();
         SDL_SetRenderDrawColor(sdl_, Channel(bg.r), Channel(bg.g), Channel(bg.b), 255);
         SDL_RenderFillRect(sdl_, &picture_);
-        const Rect view = camera->ViewRect();
-        const float pixelsPerUnit = scale_ * kReferenceHeight / view.h;
+        const Rect field = camera->ViewRect();
+        const float unitsPerPixel = field.h / kReferenceHeight;
+        const Rect screen = layout_.ScreenInField();
+        const Rect view{field.x + screen.x * unitsPerPixel, field.y + screen.y * unitsPerPixel,
+                        screen.w * unitsPerPixel, screen.h * unitsPerPixel};
+        const float pixelsPerUnit = layout_.fieldScale * kReferenceHeight / field.h;
         sprites_.SortIfDirty();
         const auto& items = sprites_.Items();
-        for (std::size_t i = 0; i < items.size(); ++i) DrawSprite(*items[i], view, pixelsPerUnit);
+        for (std::size_t i = 0; i < items.size(); ++i)
+            DrawSprite(*items[i], field, view, pixelsPerUnit);
     }
 
     walkingOverlays_ = true;
@@ -680,7 +748,7 @@ bool Renderer::SavePng(const std::string& path, std::string* error) {
     // A presented window's back buffer is undefined; draw the frame again to read it.
     Draw(world_);
     SDL_Surface* shot =
-        SDL_CreateRGBSurfaceWithFormat(0, outW_, outH_, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_CreateRGBSurfaceWithFormat(0, picture_.w, picture_.h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!shot) return fail("cannot make a surface for");
     bool ok = SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
                                    shot->pitch) == 0;

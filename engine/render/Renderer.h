@@ -1,5 +1,6 @@
 // Draws the world through the main camera, then the overlays (UI, ads), into a
-// letterboxed window or an offscreen software surface. Frame step 7.
+// window of any shape or an offscreen software surface. Frame step 7. The field
+// is shown whole and centred; the margins show the scenery (ScreenLayout.h).
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "engine/base/Math.h"
+#include "engine/render/ScreenLayout.h"
 #include "engine/render/SpriteList.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/FrameSystem.h"
@@ -40,8 +42,8 @@ class Renderer : public FrameSystem {
   public:
     static constexpr int kReferenceWidth = 800, kReferenceHeight = 480;
 
-    // A resizable vsync window titled "Human Wall", letterboxed to 800:480 and drawn
-    // at its real output pixel size. Registers itself: world.Set<Renderer>, AddSystem;
+    // A resizable vsync window titled "Human Wall", filled whatever its shape and
+    // drawn at its real output pixel size. Registers itself: world.Set<Renderer>, AddSystem;
     // make it after the world and drop it before the world goes.
     static std::unique_ptr<Renderer> CreateWindowed(World& world, int w, int h, bool fullscreen,
                                                     std::string* error);
@@ -57,16 +59,19 @@ class Renderer : public FrameSystem {
     SDL_Window* Window() const { return window_; }  // nullptr offscreen
     bool Software() const { return software_; }     // SDL's software renderer
 
-    // Reference layout: 800 x 480, origin bottom-left, y up. r.x, r.y = lower-left
-    // corner in reference px; the result is in output pixels (top-left origin).
+    // Canvas pixels (origin bottom-left, y up; see ScreenLayout) to output pixels
+    // (top-left origin). r.x, r.y = lower-left corner.
     SDL_FRect ReferenceToPixels(const Rect& r) const;
-    // Window coordinates (as in SDL mouse events, top-left origin) to reference px.
+    // Window coordinates (as in SDL mouse events, top-left origin) to field pixels.
     Vec2 WindowToReference(Vec2 windowPixelsTopLeft) const;
-    float PixelScale() const { return scale_; }  // output pixels per reference pixel
-    // Output pixel size of the whole target, and the letterboxed picture in it.
-    int OutputWidth() const { return outW_; }
-    int OutputHeight() const { return outH_; }
-    SDL_Rect PictureRect() const { return picture_; }
+    float PixelScale() const { return layout_.canvasScale; }  // output pixels per canvas pixel
+    int OutputWidth() const { return layout_.outW; }
+    int OutputHeight() const { return layout_.outH; }
+    // Where the field and the canvas are on the screen now.
+    const ScreenLayout& Layout() const { return layout_; }
+    // What a notch or round corners take from each edge, in window units: anchored
+    // UI keeps inside.
+    void SetSafeInsets(SafeInsets insets);
 
     // The sprite rasterised to exactly pixelW x pixelH (stretched to fill), cached.
     // Valid for the rest of the frame it was asked for; ask again each frame.
@@ -151,7 +156,12 @@ class Renderer : public FrameSystem {
                                        bool pinned = false);
     // The texture of a turned copy, for tinted copies; made when first asked for.
     SDL_Texture* TintedTurned(TextureCache::Entry& e);
-    void DrawSprite(SpriteRenderer& r, const Rect& view, float pixelsPerUnit);
+    // field: the camera's view (where the field's pixels are); view: all of the
+    // screen in world units.
+    void DrawSprite(SpriteRenderer& r, const Rect& field, const Rect& view, float pixelsPerUnit);
+    // A backdrop's copies beside it and its edge rows above and below, to the
+    // screen's edges.
+    void DrawBeyond(SpriteRenderer& r, SDL_Texture* texture, const SDL_FRect& dst, int rw, int rh);
     void PrepareSprite(const SpriteRenderer& r, const Sprite& s, float pixelsPerUnit);
     void PrepareTurned(const Sprite& s, int w, int h, int angle, int flip, Color tint);
     void SetIcon();
@@ -163,10 +173,12 @@ class Renderer : public FrameSystem {
     bool videoInit_ = false;
     bool software_ = false;
 
-    int outW_ = 0, outH_ = 0;
-    float scale_ = 1;
-    float offX_ = 0, offY_ = 0;
-    SDL_Rect picture_{0, 0, 0, 0};
+    Screen screen_;
+    ScreenLayout layout_;
+    SafeInsets insets_;
+    SDL_Rect picture_{0, 0, 0, 0};  // the whole output
+    SDL_Rect field_{0, 0, 0, 0};    // the field in output pixels
+    SDL_Rect clip_{0, 0, 0, 0};     // the world's clip while it is drawn
 
     SpriteList sprites_{SpriteList::kDrawing};
 

@@ -32,6 +32,9 @@ void SpriteRenderer::Describe(Fields& f) {
     f("flipX", flipX_);
     f("cropX", cropX_);
     f("turns", turns_);
+    f("backdrop", backdrop_);
+    f("carryUp", carryUp_);
+    f("carryDown", carryDown_);
     f("enabled", enabled_);
 }
 

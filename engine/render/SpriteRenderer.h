@@ -18,7 +18,8 @@ class SpriteRenderer : public Component {
 
     // "sprite", "size" [w, h] (default: the sprite's native size), "pivot" [px, py]
     // in 0..1 of the size (default the centre), "order", "color", "flipX", "enabled",
-    // "cropX" (see CropsX), "turns" (see Turns).
+    // "cropX" (see CropsX), "turns" (see Turns), "backdrop", "carryUp", "carryDown"
+    // (see Backdrop).
     void Describe(Fields& f) override;
     void OnLoaded() override;
     void OnWoken() override;
@@ -57,6 +58,16 @@ class SpriteRenderer : public Component {
     bool Turns() const { return turns_; }
     void SetTurns(bool t) { turns_ = t; }
 
+    // Scenery that reaches the screen's edges when the screen shows more than the
+    // field: mirrored copies side by side to the left and right edges (a mirrored
+    // copy meets the original seamlessly), and, with carryUp or carryDown, its top
+    // or bottom row of pixels carried on to the top or bottom edge (the sky goes on
+    // upwards, the earth downwards). Everything else is drawn on the field only, so
+    // what plays never shows beyond the field it is played on.
+    bool Backdrop() const { return backdrop_; }
+    void SetBackdrop(bool b) { backdrop_ = b; }
+    bool CarriesUp() const { return carryUp_; }
+    bool CarriesDown() const { return carryDown_; }
     // Axis-aligned bounds of the rotated, scaled quad, in world units.
     Rect WorldBounds() const;
 
@@ -91,6 +102,9 @@ class SpriteRenderer : public Component {
     bool flipX_ = false;
     bool cropX_ = false;
     bool turns_ = false;
+    bool backdrop_ = false;
+    bool carryUp_ = false;
+    bool carryDown_ = false;
     bool enabled_ = true;
 
     uint64_t creation_ = 0;

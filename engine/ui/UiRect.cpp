@@ -1,6 +1,7 @@
 #include "engine/ui/UiRect.h"
 
 #include "engine/data/Fields.h"
+#include "engine/render/ScreenLayout.h"
 #include "engine/scene/Entity.h"
 #include "engine/ui/Canvas.h"
 
@@ -11,23 +12,25 @@ void UiRect::Describe(Fields& f) {
     f("pivot", pivot_);
     f("position", position_);
     f("size", size_);
+    f("fill", fill_);
 }
 
-Rect UiRect::ReferenceScreen() {
-    return {0, 0, 800, 480};
+Rect UiRect::ReferenceScreen(const Entity& e) {
+    return ScreenLayout::Of(e.GetWorld()).safe;
 }
 
 UiPlacement UiRect::Place(const Entity& e) {
     if (const UiRect* r = e.GetComponent<UiRect>()) return r->Placement();
-    if (e.GetComponent<Canvas>() || !e.Parent()) return {ReferenceScreen(), {1, 1}};
+    if (e.GetComponent<Canvas>() || !e.Parent()) return {ReferenceScreen(e), {1, 1}};
     return Place(*e.Parent());
 }
 
 UiPlacement UiRect::Placement() const {
     const Entity& e = GetEntity();
+    if (fill_) return {ScreenLayout::Of(e.GetWorld()).CanvasRect(), {1, 1}};
     UiPlacement parent = e.Parent() && !e.GetComponent<Canvas>()
                              ? Place(*e.Parent())
-                             : UiPlacement{ReferenceScreen(), {1, 1}};
+                             : UiPlacement{ReferenceScreen(e), {1, 1}};
     Vec3 own = e.GetTransform().LocalScale();
     Vec2 scale{parent.scale.x * own.x, parent.scale.y * own.y};
     // The offset is scaled by the parents only: a pressed button shrinks about

@@ -36,7 +36,10 @@ hw::Color Col(Rgba c) {
 
 constexpr float kCloseSize = 52;
 constexpr float kCloseMargin = 14;
-constexpr hw::Vec2 kRingCentre{kRefW / 2, kRefH / 2 + 16};
+// The countdown ring sits a little above the screen's centre.
+hw::Vec2 RingCentre(const hw::ScreenLayout& l) {
+    return {l.canvas.x / 2, l.canvas.y / 2 + 16};
+}
 constexpr float kRingOuter = 58, kRingInner = 46;
 
 hw::Color Faded(Rgba c, float alpha) {
@@ -121,21 +124,28 @@ AdOverlay::AdOverlay(hw::ads::AdNetwork& network, hw::World& world)
 
 AdOverlay::~AdOverlay() = default;
 
-hw::Rect AdOverlay::CloseButtonRect() {
-    return {kRefW - kCloseMargin - kCloseSize, kRefH - kCloseMargin - kCloseSize, kCloseSize,
-            kCloseSize};
+hw::Rect AdOverlay::CloseButtonRect(const hw::ScreenLayout& l) {
+    const hw::Rect& s = l.safe;
+    return {s.x + s.w - kCloseMargin - kCloseSize, s.y + s.h - kCloseMargin - kCloseSize,
+            kCloseSize, kCloseSize};
 }
 
-hw::Rect AdOverlay::BannerRect(const hw::ads::BannerView& banner) {
+hw::Rect AdOverlay::BannerRect(const hw::ads::BannerView& banner, const hw::ScreenLayout& l) {
+    const hw::Rect& s = l.safe;
     const float w = static_cast<float>(banner.Size().width);
     const float h = static_cast<float>(banner.Size().height);
-    const float y = banner.Position() == hw::ads::AdPosition::Top ? kRefH - h : 0;
-    return {(kRefW - w) / 2, y, w, h};
+    const float y = banner.Position() == hw::ads::AdPosition::Top ? s.y + s.h - h : s.y;
+    return {s.x + (s.w - w) / 2, y, w, h};
+}
+
+const hw::ScreenLayout& AdOverlay::Layout() const {
+    static const hw::ScreenLayout reference;
+    return world_ ? hw::ScreenLayout::Of(*world_) : reference;
 }
 
 bool AdOverlay::HandlePointerDown(hw::Vec2 referencePixels) {
     if (!network_.Current()) return false;
-    if (!Contains(CloseButtonRect(), referencePixels)) return false;
+    if (!Contains(CloseButtonRect(Layout()), referencePixels)) return false;
     network_.CloseCurrent();
     return true;
 }
@@ -153,8 +163,10 @@ void AdOverlay::Draw(hw::Renderer& r) {
     if (!notice_.empty()) {
         // On the grass between the wall's health and the weapon buttons, where it hides
         // nothing of the battle or the menu.
-        r.FillRect({kRefW / 2 - 180, 6, 360, 26}, Faded(kNavyDeep, 0.92f));
-        DrawText(r, noticeText_, notice_.c_str(), 14, {kRefW / 2, 19}, Col(kGold));
+        const hw::Rect& s = Layout().safe;
+        const float mid = s.x + s.w / 2;
+        r.FillRect({mid - 180, s.y + 6, 360, 26}, Faded(kNavyDeep, 0.92f));
+        DrawText(r, noticeText_, notice_.c_str(), 14, {mid, s.y + 19}, Col(kGold));
     }
 }
 
@@ -170,7 +182,7 @@ bool AdOverlay::DrawSprite(hw::Renderer& r, hw::Sprite* sprite, const hw::Rect& 
 }
 
 void AdOverlay::DrawBanner(hw::Renderer& r, const hw::ads::BannerView& banner) {
-    const hw::Rect rect = BannerRect(banner);
+    const hw::Rect rect = BannerRect(banner, Layout());
     if (!DrawSprite(r, bannerSprite_, rect)) {
         r.FillRect(rect, Col(kNavy));
         r.FillRect({rect.x, rect.y + rect.h - 3, rect.w, 3}, Col(kGold));
@@ -182,21 +194,27 @@ void AdOverlay::DrawBanner(hw::Renderer& r, const hw::ads::BannerView& banner) {
 
 void AdOverlay::DrawFullScreen(hw::Renderer& r) {
     const hw::ads::Showing& s = *network_.Current();
-    const hw::Rect screen{0, 0, kRefW, kRefH};
-    r.FillRect(screen, Col(kNavyDeep));
-    DrawSprite(r, fullSprite_, screen);
+    const hw::ScreenLayout& l = Layout();
+    r.FillRect(l.CanvasRect(), Col(kNavyDeep));
+    // The picture keeps its 5:3 shape, as large as the screen allows, centred on
+    // the navy that fills the rest.
+    const float k = std::min(l.canvas.x / kRefW, l.canvas.y / kRefH);
+    DrawSprite(r, fullSprite_,
+               {(l.canvas.x - kRefW * k) / 2, (l.canvas.y - kRefH * k) / 2, kRefW * k, kRefH * k});
 
     // The little "Ad" tag top left, as every ad carries one.
-    const hw::Rect tag{14, kRefH - 14 - 26, 44, 26};
+    const hw::Rect tag{l.safe.x + 14, l.safe.y + l.safe.h - 14 - 26, 44, 26};
     r.FillRect(tag, Col(kGold));
     DrawText(r, tagText_, "Ad", 16, {tag.x + tag.w / 2, tag.y + tag.h / 2}, Col(kNavyDeep));
 
     if (s.kind == hw::ads::Showing::Kind::RewardedVideo)
-        DrawCountdown(r, s.Remaining(), s.videoLength);
-    DrawCloseButton(r, s.Closable());
+        DrawCountdown(r, s.Remaining(), s.videoLength, l);
+    DrawCloseButton(r, s.Closable(), l);
 }
 
-void AdOverlay::DrawCountdown(hw::Renderer& r, double remaining, double length) {
+void AdOverlay::DrawCountdown(hw::Renderer& r, double remaining, double length,
+                              const hw::ScreenLayout& l) {
+    const hw::Vec2 kRingCentre = RingCentre(l);
     const float left = length > 0 ? static_cast<float>(remaining / length) : 0.0f;
     Disc(r, kRingCentre, kRingOuter + 4, Faded(kNavy, 0.85f));
     Ring(r, kRingCentre, kRingOuter, kRingInner, 1, Col(kTrack));
@@ -205,7 +223,7 @@ void AdOverlay::DrawCountdown(hw::Renderer& r, double remaining, double length) 
         char seconds[16];
         std::snprintf(seconds, sizeof seconds, "%d", static_cast<int>(std::ceil(remaining)));
         DrawText(r, secondsText_, seconds, 44, kRingCentre, Col(kWhite));
-        Caption(r, "WATCH TO EARN COINS", Col(kWhite));
+        Caption(r, "WATCH TO EARN COINS", Col(kWhite), kRingCentre);
     } else {
         Ring(r, kRingCentre, kRingOuter, kRingInner, 1, Col(kGold));
         // A tick in the ring: the reward is on its way.
@@ -213,22 +231,22 @@ void AdOverlay::DrawCountdown(hw::Renderer& r, double remaining, double length) 
                9, Col(kGold));
         Stroke(r, {kRingCentre.x - 9, kRingCentre.y - 16}, {kRingCentre.x + 24, kRingCentre.y + 18},
                9, Col(kGold));
-        Caption(r, "REWARD EARNED", Col(kGold));
+        Caption(r, "REWARD EARNED", Col(kGold), kRingCentre);
     }
     // The whole length as a bar along the bottom edge.
-    r.FillRect({0, 0, kRefW, 8}, Col(kTrack));
-    r.FillRect({0, 0, kRefW * (1 - left), 8}, Col(kGold));
+    r.FillRect({0, 0, l.canvas.x, 8}, Col(kTrack));
+    r.FillRect({0, 0, l.canvas.x * (1 - left), 8}, Col(kGold));
 }
 
 // The line under the ring, on a navy strip so it reads over the bright picture.
-void AdOverlay::Caption(hw::Renderer& r, const char* text, hw::Color colour) {
-    const hw::Vec2 at{kRingCentre.x, kRingCentre.y - kRingOuter - 40};
+void AdOverlay::Caption(hw::Renderer& r, const char* text, hw::Color colour, hw::Vec2 ring) {
+    const hw::Vec2 at{ring.x, ring.y - kRingOuter - 40};
     r.FillRect({at.x - 170, at.y - 19, 340, 38}, Faded(kNavy, 0.9f));
     DrawText(r, rewardText_, text, 22, at, colour);
 }
 
-void AdOverlay::DrawCloseButton(hw::Renderer& r, bool ready) {
-    const hw::Rect b = CloseButtonRect();
+void AdOverlay::DrawCloseButton(hw::Renderer& r, bool ready, const hw::ScreenLayout& l) {
+    const hw::Rect b = CloseButtonRect(l);
     const hw::Vec2 c{b.x + b.w / 2, b.y + b.h / 2};
     const float radius = b.w / 2 - 2;
     // Before a video has paid out the button still works, but it looks quieter: closing now

@@ -46,15 +46,20 @@ class AdOverlay : public hw::ads::AdPresenter {
     bool HandlePointerDown(hw::Vec2 referencePixels) override;
 
     // Where things are, in reference pixels (800 x 480, origin bottom-left).
-    static hw::Rect CloseButtonRect();
-    static hw::Rect BannerRect(const hw::ads::BannerView& banner);
+    // In canvas pixels of the screen laid out as l: the close button in the safe
+    // rect's top-right corner, a banner centred on the safe rect's top or bottom.
+    static hw::Rect CloseButtonRect(const hw::ScreenLayout& l = {});
+    static hw::Rect BannerRect(const hw::ads::BannerView& banner, const hw::ScreenLayout& l = {});
 
   private:
     void DrawBanner(hw::Renderer& r, const hw::ads::BannerView& banner);
     void DrawFullScreen(hw::Renderer& r);
-    void DrawCloseButton(hw::Renderer& r, bool ready);
-    void DrawCountdown(hw::Renderer& r, double remaining, double length);
-    void Caption(hw::Renderer& r, const char* text, hw::Color colour);
+    void DrawCloseButton(hw::Renderer& r, bool ready, const hw::ScreenLayout& l);
+    void DrawCountdown(hw::Renderer& r, double remaining, double length,
+                       const hw::ScreenLayout& l);
+    void Caption(hw::Renderer& r, const char* text, hw::Color colour, hw::Vec2 ring);
+    // The screen it is shown on (the 800 x 480 one without a world).
+    const hw::ScreenLayout& Layout() const;
     bool DrawSprite(hw::Renderer& r, hw::Sprite* sprite, const hw::Rect& ref);
     // Draws text centred on a point, in reference pixels; nothing without a font.
     void DrawText(hw::Renderer& r, hw::TextStamp& stamp, const char* text, float sizeRef,

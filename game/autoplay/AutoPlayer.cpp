@@ -9,6 +9,7 @@
 #include "engine/input/Input.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ScreenLayout.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Button.h"
 #include "game/battle/GameController.h"
@@ -226,7 +227,7 @@ void AutoPlayer::PlayBattleAsHuman(const Target& nearest, bool missile, bool gre
             reaching_ = nullptr;
             return;
         }
-        const hw::Rect r = b->ScreenRect();
+        const hw::Rect r = OnField(*b);
         const hw::Vec2 p = finger_.Follow(now, {r.x + r.w / 2, r.y + r.h / 2}, {});
         if (finger_.Landed() && hw::RectContains(r, p)) {
             ClickOp(reaching_);
@@ -388,7 +389,7 @@ hw::Button* AutoPlayer::FindButton(const char* op, int boolArg) const {
 bool AutoPlayer::ClickOp(const char* op, int boolArg) {
     hw::Button* b = FindButton(op, boolArg);
     if (!b) return false;
-    const hw::Rect r = b->ScreenRect();
+    const hw::Rect r = OnField(*b);
     clickAt_ = {r.x + r.w / 2, r.y + r.h / 2};
     clicking_ = true;
     step_ = down_ ? Step::Release : Step::Press;
@@ -429,8 +430,14 @@ bool AutoPlayer::OnScreen(hw::Vec2 s) const {
 
 bool AutoPlayer::OverButton(hw::Vec2 s) const {
     for (hw::Button* b : buttons_)
-        if (b->GetEntity().ActiveInHierarchy() && hw::RectContains(b->ScreenRect(), s)) return true;
+        if (b->GetEntity().ActiveInHierarchy() && hw::RectContains(OnField(*b), s)) return true;
     return false;
+}
+
+// Where a button is in the pointer's terms: the canvas and the field are one only
+// on a screen of the field's own shape.
+hw::Rect AutoPlayer::OnField(const hw::Button& b) const {
+    return hw::ScreenLayout::Of(world_).CanvasToField(b.ScreenRect());
 }
 
 }  // namespace game

@@ -103,6 +103,7 @@ class AutoPlayer {
     bool CoinToCollect(hw::Vec2& screen, const SingleCoin** which = nullptr) const;
     bool OnScreen(hw::Vec2 s) const;
     bool OverButton(hw::Vec2 s) const;
+    hw::Rect OnField(const hw::Button& b) const;
     hw::Vec2 ToScreen(hw::Vec3 world) const;
     void BeginReport();
     void FinishReport();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/render/ScreenLayout.h"
 #include "engine/scene/World.h"
 
 namespace game {
@@ -94,7 +95,9 @@ void Apply(hw::World& world, const ReplayEvent& e) {
             if (input) input->QueueRecorded(static_cast<int>(e.kind), e.pos);
             break;
         case ReplayEvent::Kind::CoverPress:
-            if (input && input->Cover()) input->Cover()->CoverPress(e.pos);
+            // Recorded where the pointer was on the field; the ad is on the canvas.
+            if (input && input->Cover())
+                input->Cover()->CoverPress(hw::ScreenLayout::Of(world).FieldToCanvas(e.pos));
             break;
         case ReplayEvent::Kind::Background:
             world.GoToBackground();

@@ -10,6 +10,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ScreenLayout.h"
 #include "engine/ui/UiRect.h"
 #include "game/Registry.h"
 #include "game/ads/AdOverlay.h"
@@ -128,7 +129,8 @@ bool GameWorld::Click(std::string_view path) {
         ADD_FAILURE() << "no UI element at " << path;
         return false;
     }
-    Rect rect = r->ScreenRect();
+    // The pointer speaks field pixels; the element is laid out on the canvas.
+    Rect rect = ScreenLayout::Of(*world_).CanvasToField(r->ScreenRect());
     Vec2 c{rect.x + rect.w / 2, rect.y + rect.h / 2};
     PressAtScreen(c);
     Step();

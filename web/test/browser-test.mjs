@@ -123,8 +123,9 @@ async function shoot(page, name) {
 
 // ---------------------------------------------------------------- the player
 
-// A pointer that is a finger on the phone and the mouse on the desktop, in the game's reference
-// pixels (800x480 from the top left), placed where the page shows them.
+// A pointer that is a finger on the phone and the mouse on the desktop, in the game's field
+// pixels (800x480 from the field's top left, beyond them beside the field), placed where the
+// page shows them.
 class Pointer {
   constructor(page, touch) {
     this.page = page;
@@ -134,10 +135,10 @@ class Pointer {
   async toPage(x, y) {
     const r = await this.page.evaluate(() => {
       const c = document.getElementById("canvas").getBoundingClientRect();
-      return { left: c.left, top: c.top, width: c.width, height: c.height };
+      return { left: c.left, top: c.top };
     });
-    const s = Math.min(r.width / 800, r.height / 480);
-    return { x: r.left + (r.width - 800 * s) / 2 + x * s, y: r.top + (r.height - 480 * s) / 2 + y * s };
+    const f = (await probe(this.page)).field;
+    return { x: r.left + f.left + x * f.scale, y: r.top + f.top + y * f.scale };
   }
   async cdp() {
     if (!this.session) this.session = await this.page.context().newCDPSession(this.page);

@@ -97,38 +97,57 @@ TEST_F(RendererTest, SameSceneGivesTheSameBytesEveryTime) {
     EXPECT_NEAR(mixed.b, 128, 3);
 }
 
-TEST_F(RendererTest, LetterboxKeepsTheReferenceAspectAtAnySize) {
+TEST_F(RendererTest, FillsAScreenOfAnyShapeWithTheFieldWholeInTheMiddle) {
     struct Case {
         int w, h;
-        SDL_Rect picture;
-        float scale;
+        SDL_Rect field;  // where the 800 x 480 field lands, in output pixels
+        float scale;     // output pixels per field pixel
+        float canvasScale;
     } cases[] = {
-        {800, 480, {0, 0, 800, 480}, 1},     {1000, 480, {100, 0, 800, 480}, 1},
-        {800, 600, {0, 60, 800, 480}, 1},    {1600, 1200, {0, 120, 1600, 960}, 2},
-        {400, 400, {0, 80, 400, 240}, 0.5f},
+        {800, 480, {0, 0, 800, 480}, 1, 1},
+        {1000, 480, {100, 0, 800, 480}, 1, 1},
+        {800, 600, {0, 60, 800, 480}, 1, 1},
+        {1600, 1200, {0, 120, 1600, 960}, 2, 2},
+        {844, 390, {97, 0, 650, 390}, 0.8125f, 0.8125f},
+        // A small phone: the UI grows past the field's scale, to a fingertip.
+        {640, 360, {20, 0, 600, 360}, 0.75f, 0.8f},
+        {400, 400, {0, 80, 400, 240}, 0.5f, 400.0f / 780},
     };
     ASSERT_TRUE(w.Load(std::string(kSkyCamera) + "," +
-                       // Beyond the right edge of the view: must not show in a bar.
+                       // Beyond the right edge of the field: what plays never shows there.
                        Square("Out", "sprites/green.svg", 5.6f, 0, 0) + "," +
-                       Square("Corner", "sprites/red.svg", -4.5f, 2.5f, 0)));
+                       Square("Corner", "sprites/red.svg", -4.5f, 2.5f, 0) + "," +
+                       // Scenery in the field's bottom-right corner: it goes on past the
+                       // field to the right (mirrored) and downwards (its bottom row).
+                       Square("Scenery", "sprites/blue.svg", 4.5f, -2.5f, -1,
+                              R"(, "backdrop": true, "carryDown": true)")));
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         Renderer& r = Make(c.w, c.h);
-        const SDL_Rect p = r.PictureRect();
-        EXPECT_EQ(p.x, c.picture.x);
-        EXPECT_EQ(p.y, c.picture.y);
-        EXPECT_EQ(p.w, c.picture.w);
-        EXPECT_EQ(p.h, c.picture.h);
-        EXPECT_FLOAT_EQ(r.PixelScale(), c.scale);
-        // The reference rect of the top-left 100 x 100 reference pixels.
-        const SDL_FRect tl = r.ReferenceToPixels({0, 380, 100, 100});
-        EXPECT_FLOAT_EQ(tl.x, float(c.picture.x));
-        EXPECT_FLOAT_EQ(tl.y, float(c.picture.y));
-        EXPECT_FLOAT_EQ(tl.w, 100 * c.scale);
-        EXPECT_FLOAT_EQ(tl.h, 100 * c.scale);
-        const Vec2 back = r.WindowToReference({tl.x, tl.y});
-        EXPECT_NEAR(back.x, 0, 1e-3);
-        EXPECT_NEAR(back.y, 480, 1e-3);
+        const ScreenLayout& l = r.Layout();
+        const SDL_Rect& f = c.field;
+        const Rect fp = l.FieldInPixels();
+        EXPECT_EQ(fp.x, float(f.x));
+        EXPECT_EQ(fp.y, float(f.y));
+        EXPECT_EQ(fp.w, float(f.w));
+        EXPECT_EQ(fp.h, float(f.h));
+        EXPECT_FLOAT_EQ(l.fieldScale, c.scale);
+        EXPECT_FLOAT_EQ(r.PixelScale(), c.canvasScale);
+        // The canvas is the whole screen: its top-left 100 x 100 is the output's.
+        EXPECT_FLOAT_EQ(l.canvas.x, float(c.w) / c.canvasScale);
+        EXPECT_FLOAT_EQ(l.canvas.y, float(c.h) / c.canvasScale);
+        const SDL_FRect tl = r.ReferenceToPixels({0, l.canvas.y - 100, 100, 100});
+        EXPECT_NEAR(tl.x, 0, 1e-3);
+        EXPECT_NEAR(tl.y, 0, 1e-3);
+        EXPECT_FLOAT_EQ(tl.w, 100 * c.canvasScale);
+        // A press at the field's top-left corner is there on the field; one at the
+        // screen's corner is beside it, never lost.
+        const Vec2 corner = r.WindowToReference({float(f.x), float(f.y)});
+        EXPECT_NEAR(corner.x, 0, 1e-3);
+        EXPECT_NEAR(corner.y, 480, 1e-3);
+        const Vec2 screen = r.WindowToReference({0, 0});
+        EXPECT_NEAR(screen.x, -float(f.x) / c.scale, 1e-3);
+        EXPECT_NEAR(screen.y, 480 + float(f.y) / c.scale, 1e-3);
 
         r.Render(w.world());
         // Rasterised at its size on this output, not scaled up from a smaller one.
@@ -138,16 +157,23 @@ TEST_F(RendererTest, LetterboxKeepsTheReferenceAspectAtAnySize) {
         const int side = static_cast<int>(80 * c.scale);
         ASSERT_NE(r.SpriteTexture(*red, side, side), nullptr);
         EXPECT_EQ(r.RasterCount(), rasters);
-        // The red square at (-4.5, 2.5) fills the picture's top-left corner.
-        EXPECT_EQ(PixelAt(r, p.x + 2, p.y + 2), kRed);
-        EXPECT_EQ(PixelAt(r, p.x + p.w / 2, p.y + p.h / 2), kSky);
-        if (p.x > 0) {
-            EXPECT_EQ(PixelAt(r, p.x / 2, c.h / 2), kBlack);
-            EXPECT_EQ(PixelAt(r, p.x + p.w + p.x / 2, c.h / 2), kBlack);
+        // The red square at (-4.5, 2.5) fills the field's top-left corner.
+        EXPECT_EQ(PixelAt(r, f.x + 2, f.y + 2), kRed);
+        EXPECT_EQ(PixelAt(r, f.x + f.w / 2, f.y + f.h / 2), kSky);
+        const int unit = side, half = side / 2;
+        if (f.x > 0) {
+            // No bars: the left margin is sky, the right one has the scenery's mirrored
+            // copy by the field's bottom-right corner and none of the green square.
+            EXPECT_EQ(PixelAt(r, f.x / 2, c.h / 2), kSky);
+            EXPECT_EQ(PixelAt(r, std::min(c.w - 1, f.x + f.w + half), f.y + f.h - half), kBlue);
+            EXPECT_EQ(PixelAt(r, f.x + f.w + std::min(f.x - 1, unit / 2 + 1), f.y + f.h / 2), kSky);
         }
-        if (p.y > 0) {
-            EXPECT_EQ(PixelAt(r, c.w / 2, p.y / 2), kBlack);
-            EXPECT_EQ(PixelAt(r, c.w - 2, p.y + p.h + p.y / 2), kBlack);
+        if (f.y > 0) {
+            // Below the field the scenery's bottom row carries on across the whole
+            // width (the earth lies under all of the screen); above, nothing does.
+            EXPECT_EQ(PixelAt(r, f.x + f.w - half, f.y + f.h + f.y / 2), kBlue);
+            EXPECT_EQ(PixelAt(r, f.x + half, c.h - 1), kBlue);
+            EXPECT_EQ(PixelAt(r, c.w / 2, f.y / 2), kSky);
         }
     }
 }
@@ -472,9 +498,10 @@ struct FillOverlay : OverlayDrawer {
 TEST_F(RendererTest, OverlaysDrawOverTheWorldByLayer) {
     ASSERT_TRUE(w.Load(std::string(kSkyCamera) + "," + Square("A", "sprites/red.svg", 0, 0, 100)));
     Renderer& r = Make(1000, 480);
-    FillOverlay ads(1000, {0, 0, 255, 255}, {350, 190, 100, 100});
-    FillOverlay ui(100, {0, 255, 0, 255}, {300, 140, 200, 200});
-    FillOverlay late(50, {255, 255, 255, 255}, {0, 0, 50, 50});
+    // The canvas covers the whole screen: the field starts 100 canvas pixels in.
+    FillOverlay ads(1000, {0, 0, 255, 255}, {100 + 350, 190, 100, 100});
+    FillOverlay ui(100, {0, 255, 0, 255}, {100 + 300, 140, 200, 200});
+    FillOverlay late(50, {255, 255, 255, 255}, {100 + 0, 0, 50, 50});
     r.AddOverlay(&ads);
     r.AddOverlay(&ui);
     r.AddOverlay(&ui);
