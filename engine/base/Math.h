@@ -1,6 +1,7 @@
 // Small vector and colour types shared by every engine subsystem and the game.
 #pragma once
 
+#include <bit>
 #include <climits>
 #include <cmath>
 
@@ -41,11 +42,41 @@ inline float Length(Vec2 v) {
     return std::sqrt(v.x * v.x + v.y * v.y);
 }
 
+// The cosine and sine of deg degrees. Most transforms are not turned at all:
+// for those the answer needs no trigonometry (cos 0 is 1, sin of either zero
+// is that zero, as the library gives them).
+struct CosSin {
+    float c = 1, s = 0;
+};
+inline CosSin TurnOf(float deg) {
+    const float r = deg * kDegToRad;
+    if (r == 0) return {1, r};
+    return {std::cos(r), std::sin(r)};
+}
+inline Vec2 Rotate(Vec2 v, CosSin t) {
+    return {v.x * t.c - v.y * t.s, v.x * t.s + v.y * t.c};
+}
 // Rotates v by deg degrees counter-clockwise about the screen normal.
 inline Vec2 Rotate(Vec2 v, float deg) {
-    float r = deg * kDegToRad, c = std::cos(r), s = std::sin(r);
-    return {v.x * c - v.y * s, v.x * s + v.y * c};
+    return Rotate(v, TurnOf(deg));
 }
+
+// TurnOf for the last angle asked, kept: a sprite or a bullet that keeps its
+// heading from frame to frame pays for its trigonometry once.
+class TurnCache {
+  public:
+    CosSin Of(float deg) {
+        if (std::bit_cast<unsigned>(deg) != bits_) {
+            bits_ = std::bit_cast<unsigned>(deg);
+            turn_ = TurnOf(deg);
+        }
+        return turn_;
+    }
+
+  private:
+    unsigned bits_ = 0;  // the bits of +0 degrees, whose turn is the default
+    CosSin turn_;
+};
 
 struct Color {
     float r = 1, g = 1, b = 1, a = 1;

@@ -7,6 +7,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <array>
 
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Entity.h"
@@ -31,7 +32,7 @@ void PhysicsWorld::AddProxies(const PhysicsBody& b, int layer) {
         b2AABB box;
         shape->ComputeAABB(&box, xf, 0);
         list.push_back({box.lowerBound.x, box.upperBound.x, box.lowerBound.y, box.upperBound.y,
-                        c->proxy_, &b, c, shape, &xf});
+                        c->proxy_, &b, c, shape, &xf, b.sweepStamp});
     }
 }
 
@@ -71,28 +72,101 @@ void PhysicsWorld::SweepPair(std::vector<Proxy>& a, std::vector<Proxy>& b, bool 
     }
 }
 
+// Box2D's step and the engine's sweep order shapes the same way: by the left
+// edge of the box, then by proxy, so the order never depends on the path.
+bool PhysicsWorld::LeftOf(const Proxy& p, const Proxy& q) {
+    return p.minX < q.minX || (p.minX == q.minX && p.id < q.id);
+}
+
+// Shapes move little in a step, so last step's order is nearly this one's and
+// an insertion sort has little to do. A list that moved a lot (a crowd put
+// somewhere else at once) is sorted outright instead, to the same order.
+void PhysicsWorld::SortNearlySorted(Proxy* first, Proxy* last) {
+    const auto n = static_cast<std::size_t>(last - first);
+    std::size_t budget = 4 * n + 64;
+    for (Proxy* i = first + (n ? 1 : 0); i < last; ++i) {
+        if (!LeftOf(*i, i[-1])) continue;
+        const Proxy p = *i;
+        Proxy* j = i;
+        do {
+            *j = j[-1];
+            --j;
+        } while (j > first && LeftOf(p, j[-1]) && --budget > 0);
+        *j = p;
+        if (budget == 0) {
+            std::sort(first, last, LeftOf);
+            return;
+        }
+    }
+}
+
+// Its entries are dropped at the next step; it joins again with a new stamp.
+void PhysicsWorld::Unlist(PhysicsBody& b) {
+    b.sweepList = -1;
+}
+
 void PhysicsWorld::FindSweptContacts() {
     const std::size_t layers = std::min(config_.layers.size(), proxies_.size());
-    for (auto& list : proxies_) list.clear();
     touches_.clear();
     uint32_t sweptLayers = 0;
-    for (const PhysicsBody* b : live_) {
-        if (!b->swept) continue;
-        const int l = LayerOf(*b->entity);
-        AddProxies(*b, l);
-        sweptLayers |= 1u << l;
-    }
+    for (const PhysicsBody* b : live_)
+        if (b->swept) sweptLayers |= 1u << LayerOf(*b->entity);
     uint32_t partners = 0;
     for (std::size_t l = 0; l < layers; ++l)
         if (sweptLayers & (1u << l)) partners |= config_.masks[l];
-    if (partners != 0)
-        for (const PhysicsBody* b : live_)
-            if (!b->swept && (partners & (1u << LayerOf(*b->entity)))) AddProxies(*b, LayerOf(*b->entity));
 
-    for (std::size_t l = 0; l < layers; ++l)
-        std::sort(proxies_[l].begin(), proxies_[l].end(), [](const Proxy& p, const Proxy& q) {
-            return p.minX < q.minX || (p.minX == q.minX && p.id < q.id);
-        });
+    // The lists are kept from step to step. A body is on its layer's list while
+    // it is swept, or while swept shapes meet its layer; it is taken off when
+    // that ends, when it is switched off and when its shapes are made again
+    // (Unlist), and put on again with a new stamp, so its old entries go.
+    toList_.clear();
+    for (PhysicsBody* b : live_) {
+        const int l = LayerOf(*b->entity);
+        const int want = b->swept || (partners & (1u << l)) ? l : -1;
+        if (want == b->sweepList) continue;
+        b->sweepList = want;
+        if (want < 0) continue;
+        b->sweepStamp = ++nextStamp_;
+        toList_.push_back(b);
+    }
+    // What stays is brought up to date where it is, then put back in order.
+    std::array<std::size_t, PhysicsConfig::kMaxLayers> kept{};
+    for (std::size_t l = 0; l < layers; ++l) {
+        std::vector<Proxy>& list = proxies_[l];
+        std::size_t n = 0;
+        for (const Proxy& p : list) {
+            if (p.body->sweepList != static_cast<int>(l) || p.body->sweepStamp != p.stamp) continue;
+            Proxy& q = list[n++];
+            q = p;
+            b2AABB box;
+            q.shape->ComputeAABB(&box, *q.xf, 0);
+            q.minX = box.lowerBound.x;
+            q.maxX = box.upperBound.x;
+            q.minY = box.lowerBound.y;
+            q.maxY = box.upperBound.y;
+            q.id = q.collider->proxy_;
+        }
+        list.resize(n);
+        SortNearlySorted(list.data(), list.data() + n);
+        kept[l] = n;
+    }
+    // Newcomers go at the back, are sorted among themselves and merged in
+    // from the back, through a scratch list that has room for every shape.
+    for (const PhysicsBody* b : toList_) AddProxies(*b, b->sweepList);
+    for (std::size_t l = 0; l < layers; ++l) {
+        std::vector<Proxy>& list = proxies_[l];
+        if (list.size() == kept[l]) continue;
+        added_.assign(list.begin() + static_cast<std::ptrdiff_t>(kept[l]), list.end());
+        std::sort(added_.begin(), added_.end(), LeftOf);
+        std::size_t i = kept[l], j = added_.size(), k = list.size();
+        while (j > 0) {
+            if (i > 0 && LeftOf(added_[j - 1], list[i - 1]))
+                list[--k] = list[--i];
+            else
+                list[--k] = added_[--j];
+        }
+    }
+
     for (std::size_t la = 0; la < layers; ++la) {
         if (proxies_[la].empty()) continue;
         for (std::size_t lb = la; lb < layers; ++lb)

@@ -24,7 +24,9 @@ constexpr std::size_t kContactReserve = 1024;
 constexpr int kBroadPhaseRoom = 256;
 
 float WrapAngle(float rad) {
-    float r = std::fmod(rad + kPi, 2 * kPi);
+    // fmod gives back what is already in range, exactly: no need to ask it.
+    const float x = rad + kPi;
+    float r = x >= 0 && x < 2 * kPi ? x : std::fmod(x, 2 * kPi);
     if (r < 0) r += 2 * kPi;
     return r - kPi;
 }
@@ -132,6 +134,7 @@ PhysicsWorld::PhysicsWorld(World& w) : FrameSystem(FramePhase::Physics), world_(
     touches_.reserve(kContactReserve);
     touching_.reserve(kContactReserve);
     live_.reserve(256);
+    toList_.reserve(256);
     free_.reserve(256);
     toPark_.reserve(64);
     w.Set<PhysicsWorld>(this);
@@ -206,6 +209,7 @@ PhysicsBody* PhysicsWorld::BodyFor(Entity& e) {
         b = records_.back().get();
         // Room for every body, made now, so that switching bodies on never grows these.
         if (live_.capacity() < records_.size()) live_.reserve(records_.capacity());
+        if (toList_.capacity() < records_.size()) toList_.reserve(records_.capacity());
         if (free_.capacity() < records_.size()) free_.reserve(records_.capacity());
     }
     b->owner = this;
@@ -322,6 +326,7 @@ void PhysicsWorld::MoveBody(PhysicsBody& b, b2World& to) {
     def.enabled = false;
     def.userData = from.GetUserData();
     def.gravityScale = from.GetGravityScale();
+    Unlist(b);
     b2Body* body = to.CreateBody(&def);
     CopyFixtures(from.GetFixtureList(), *body);
     for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
@@ -350,6 +355,7 @@ void PhysicsWorld::CountFixtures(int layer, int n) {
 
 void PhysicsWorld::ReserveFixtures(std::size_t layer, std::size_t onLayer, std::size_t all) {
     if (proxies_[layer].capacity() < onLayer) proxies_[layer].reserve(2 * onLayer);
+    if (added_.capacity() < onLayer) added_.reserve(2 * onLayer);
     // Pairs touching in a step: about one per shape in a crowd; more grow them once.
     if (touches_.capacity() < all) {
         touches_.reserve(2 * all);
@@ -385,6 +391,7 @@ void PhysicsWorld::ReadyBodies() {
         const std::size_t more = bodies - free_.size();
         records_.reserve(records_.size() + more);
         live_.reserve(records_.capacity());
+        toList_.reserve(records_.capacity());
         free_.reserve(records_.capacity());
         for (std::size_t i = 0; i < more; ++i) {
             records_.push_back(std::make_unique<PhysicsBody>());
@@ -428,6 +435,7 @@ void PhysicsWorld::AddFixture(PhysicsBody& b, Collider2D& c) {
     if (b.body->GetWorld() == parked_.get()) parkedMoved_ = true;
     if (c.serial_ == 0) c.serial_ = ++nextSerial_;
     c.proxy_ = ++nextProxy_;
+    Unlist(b);
     ++b.fixtures;
     CountFixtures(b.layer, 1);
     if (!c.sensor_) ++b.solidFixtures;
@@ -438,6 +446,7 @@ void PhysicsWorld::AddFixture(PhysicsBody& b, Collider2D& c) {
 void PhysicsWorld::DropFixture(PhysicsBody& b, Collider2D& c) {
     if (!c.fixture_) return;
     if (!c.fixture_->IsSensor()) --b.solidFixtures;
+    Unlist(b);
     b.body->DestroyFixture(c.fixture_);
     c.fixture_ = nullptr;
     --b.fixtures;
@@ -494,6 +503,7 @@ void PhysicsWorld::PartEnabled(PhysicsBody& b) {
 
 void PhysicsWorld::PartDisabled(PhysicsBody& b) {
     if (b.enabledParts <= 0 || --b.enabledParts > 0) return;
+    Unlist(b);
     b.body->SetEnabled(false);
     if (b.liveIndex >= 0 && static_cast<std::size_t>(b.liveIndex) < live_.size()) {
         PhysicsBody* last = live_.back();
@@ -510,6 +520,7 @@ void PhysicsWorld::PartRemoved(PhysicsBody& b) {
         b.enabledParts = 1;
         PartDisabled(b);
     }
+    Unlist(b);
     b.body->GetWorld()->DestroyBody(b.body);
     b = PhysicsBody{};
     free_.push_back(&b);

@@ -85,6 +85,8 @@ struct PhysicsBody {
     int liveIndex = -1;           // index in the list of enabled bodies
     bool pendingImpulse = false;  // its Rigidbody2D was pushed before the body existed
     bool swept = false;           // overlapped by the engine, not by Box2D (see above)
+    int sweepList = -1;           // the layer whose sweep list holds its shapes, or -1
+    uint32_t sweepStamp = 0;      // its entries there carry this stamp
 };
 
 class PhysicsWorld : public FrameSystem {
@@ -155,6 +157,7 @@ class PhysicsWorld : public FrameSystem {
         Collider2D* collider;
         const b2Shape* shape;
         const b2Transform* xf;
+        uint32_t stamp;  // the body's sweepStamp when it was listed
     };
     // Two shapes overlapping in this step, the older proxy first.
     struct Touch {
@@ -205,6 +208,9 @@ class PhysicsWorld : public FrameSystem {
     void CountFixtures(int layer, int n);
     void ReserveFixtures(std::size_t layer, std::size_t onLayer, std::size_t all);
     int ClampLayer(int layer) const;
+    static bool LeftOf(const Proxy& p, const Proxy& q);
+    static void SortNearlySorted(Proxy* first, Proxy* last);
+    void Unlist(PhysicsBody& b);
     void SweepPair(std::vector<Proxy>& a, std::vector<Proxy>& b, bool same);
     void TestPair(const Proxy& p, const Proxy& q);
     void FindSweptContacts();
@@ -228,6 +234,9 @@ class PhysicsWorld : public FrameSystem {
     // made, so that a step never grows it.
     std::array<std::vector<Proxy>, PhysicsConfig::kMaxLayers> proxies_;
     std::array<int, PhysicsConfig::kMaxLayers> layerFixtures_{};
+    std::vector<Proxy> added_;           // scratch: a step's newcomers to one list
+    std::vector<PhysicsBody*> toList_;   // bodies joining a list this step
+    uint32_t nextStamp_ = 0;
     int fixtureCount_ = 0;
     std::vector<Touch> touches_;
     std::vector<Touch> touching_;  // the step before, sorted

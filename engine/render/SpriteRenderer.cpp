@@ -123,11 +123,20 @@ SpriteRenderer::Quad SpriteRenderer::WorldQuad() const {
 }
 
 Rect SpriteRenderer::WorldBounds() const {
+    const BoundsKey key{GetEntity().GetTransform().Version(), Size(), pivot_, flipX_, true};
+    if (key == boundsKey_) return bounds_;
+    boundsKey_ = key;
+    bounds_ = ComputeBounds();
+    return bounds_;
+}
+
+Rect SpriteRenderer::ComputeBounds() const {
     const Quad q = WorldQuad();
     const float x0 = -q.pivot.x * q.w, x1 = (1 - q.pivot.x) * q.w;
     const float y0 = -q.pivot.y * q.h, y1 = (1 - q.pivot.y) * q.h;
     if (q.rotation == 0) return {q.position.x + x0, q.position.y + y0, x1 - x0, y1 - y0};
-    const float r = q.rotation * kDegToRad, c = std::cos(r), s = std::sin(r);
+    const CosSin turn = turn_.Of(q.rotation);
+    const float c = turn.c, s = turn.s;
     float minX = 0, maxX = 0, minY = 0, maxY = 0;
     const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
     for (int i = 0; i < 4; ++i) {

@@ -92,6 +92,7 @@ class SpriteRenderer : public Component {
     friend class VisibilitySystem;
     void Join();
     void Leave();
+    Rect ComputeBounds() const;
 
     Sprite* sprite_ = nullptr;
     Vec2 size_{};
@@ -109,6 +110,18 @@ class SpriteRenderer : public Component {
 
     uint64_t creation_ = 0;
     bool seen_ = false;
+    // WorldBounds as last worked out and what it was worked out from: most
+    // sprites stand still, and those that move mostly keep their heading.
+    struct BoundsKey {
+        uint32_t version = 0;
+        Vec2 size, pivot;
+        bool flipX = false;
+        bool valid = false;
+        friend bool operator==(const BoundsKey&, const BoundsKey&) = default;
+    };
+    mutable BoundsKey boundsKey_;
+    mutable Rect bounds_;
+    mutable TurnCache turn_;
     SpriteList* lists_[SpriteList::kSlots] = {nullptr, nullptr};
     int listIndex_[SpriteList::kSlots] = {-1, -1};
 };

@@ -42,7 +42,7 @@ Vec2 Transform::LossyScale() const {
 }
 
 Vec3 Transform::Right() const {
-    Vec2 r = Rotate({1, 0}, Rotation());
+    Vec2 r = Rotate({1, 0}, heading_.Of(Rotation()));
     return {r.x, r.y, 0};
 }
 

@@ -58,6 +58,8 @@ class Transform {
     float localRotation_ = 0;
     Vec3 localScale_{1, 1, 1};
     uint32_t version_ = 0;
+    // A moving bullet asks for its heading every frame and keeps it.
+    mutable TurnCache heading_;
 };
 
 }  // namespace hw
