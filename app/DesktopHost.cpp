@@ -12,6 +12,7 @@
 #include <string_view>
 #include <thread>
 
+#include "app/PathChecks.h"
 #include "run/ExitStatus.h"
 #include "app/Save.h"
 #include "run/Session.h"

@@ -8,11 +8,15 @@
 
 namespace app {
 
+std::optional<std::filesystem::path> SaveFile(const Options& o) {
+    if (!o.replay.empty() || (o.autoplay && o.prefsPath.empty())) return std::nullopt;
+    return o.prefsPath.empty() ? hw::DefaultPrefsPath() : std::filesystem::path(o.prefsPath);
+}
+
 std::unique_ptr<hw::PreferenceStore> OpenSave(const Options& o, std::string* error) {
-    if (o.autoplay && o.prefsPath.empty()) return std::make_unique<hw::MemoryPreferenceStore>();
-    const std::filesystem::path path =
-        o.prefsPath.empty() ? hw::DefaultPrefsPath() : std::filesystem::path(o.prefsPath);
-    return hw::SqlitePreferenceStore::Open(path, error);
+    const auto path = SaveFile(o);
+    if (!path) return std::make_unique<hw::MemoryPreferenceStore>();
+    return hw::SqlitePreferenceStore::Open(*path, error);
 }
 
 }  // namespace app

@@ -1,7 +1,9 @@
 // Which saved progress a run plays on.
 #pragma once
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "run/Options.h"
@@ -14,5 +16,8 @@ namespace app {
 // itself never moves a player's progress on. Null, with error set, when the file
 // cannot be used.
 std::unique_ptr<hw::PreferenceStore> OpenSave(const Options& options, std::string* error);
+// The file that save is, or nullopt for a run that keeps its save in memory (the autoplay
+// player's own, or a replay's recorded progress).
+std::optional<std::filesystem::path> SaveFile(const Options& options);
 
 }  // namespace app

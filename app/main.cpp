@@ -7,13 +7,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "run/Options.h"
 #include "run/Session.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto options = app::ParseOptions(args, error);
@@ -30,4 +33,17 @@ int main(int argc, char** argv) {
         return 0;
     }
     return app::RunSession(*options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Memory that runs out ends the game with a line that says so and the status of an
+    // internal failure, not with an abort; what was saved before stays saved.
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("humanwall: out of memory\n", stderr);
+        return 1;
+    }
 }

@@ -1,39 +1,10 @@
 #include "run/Options.h"
 
-#include <unistd.h>
-
 #include <charconv>
 #include <cstdio>
-#include <filesystem>
 #include <set>
-#include <system_error>
 
 namespace app {
-
-namespace fs = std::filesystem;
-
-std::string Quoted(std::string_view value) {
-    std::string out = "\"";
-    for (unsigned char c : value) {
-        if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c == 0x7f) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
 
 namespace {
 
@@ -86,13 +57,27 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     Options o;
     std::set<std::string> given;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
+        // --flag=value gives a value that itself starts with "--".
+        std::string a = args[i];
+        std::optional<std::string> attached;
+        if (const std::size_t eq = a.find('='); a.starts_with("--") && eq != std::string::npos) {
+            attached = a.substr(eq + 1);
+            a.resize(eq);
+        }
         auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) {
+            if (attached) {
+                out = *attached;
+                attached.reset();
+            } else if (i + 1 >= args.size()) {
                 error = "option " + a + " needs a value";
                 return false;
+            } else if (args[i + 1].starts_with("--")) {
+                error = "option " + a + " needs a value, got the option " + Quoted(args[i + 1]) +
+                        " (write " + a + "=VALUE for a value that starts with --)";
+                return false;
+            } else {
+                out = args[++i];
             }
-            out = args[++i];
             if (out.empty()) {
                 error = "option " + a + " needs a value, got an empty one";
                 return false;
@@ -124,7 +109,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--autoplay-skill") {
             if (!value(v)) return std::nullopt;
             if (v != "perfect" && v != "human") {
-                error = "--autoplay-skill expects perfect or human, got \"" + v + "\"";
+                error = "--autoplay-skill expects perfect or human, got " + Quoted(v);
                 return std::nullopt;
             }
             o.autoplaySkill = v;
@@ -192,6 +177,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             error = "unknown option " + Quoted(a) + " (see --help)";
             return std::nullopt;
         }
+        if (attached) {
+            error = "option " + a + " takes no value, got " + Quoted(*attached);
+            return std::nullopt;
+        }
         if (!given.insert(a == "-h" ? "--help" : a).second) {
             error = "option " + a + " is given twice";
             return std::nullopt;
@@ -208,49 +197,6 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         return std::nullopt;
     }
     return o;
-}
-
-namespace {
-
-// Why a file cannot be made at path, or empty: its folder must exist and be writable, and
-// the path itself must not be a folder.
-std::string CannotMakeFile(const char* flag, const std::string& path) {
-    std::error_code ec;
-    const fs::path p(path);
-    const fs::path folder = p.parent_path().empty() ? fs::path(".") : p.parent_path();
-    const std::string what = std::string(flag) + " " + Quoted(path);
-    if (fs::is_directory(p, ec)) return what + " is a folder; give a file name in it";
-    if (!fs::exists(folder, ec))
-        return what + ": the folder " + Quoted(folder.string()) + " does not exist";
-    if (!fs::is_directory(folder, ec)) return what + ": " + Quoted(folder.string()) + " is not a folder";
-    if (!fs::exists(p, ec)) {
-        if (access(folder.c_str(), W_OK | X_OK) != 0)
-            return what + ": the folder " + Quoted(folder.string()) +
-                   " is read-only, so the file cannot be made there";
-    }
-    return {};
-}
-
-}  // namespace
-
-std::string CheckOptionPaths(const Options& o) {
-    std::error_code ec;
-    if (!o.assetsDir.empty()) {
-        const fs::path dir(o.assetsDir);
-        if (!fs::is_directory(dir, ec))
-            return "--assets " + Quoted(o.assetsDir) + " is not a folder";
-        if (!fs::is_directory(dir / "scenes", ec))
-            return "--assets " + Quoted(o.assetsDir) + ": no scenes folder there";
-    }
-    if (!o.prefsPath.empty()) {
-        if (std::string why = CannotMakeFile("--prefs", o.prefsPath); !why.empty())
-            return why;
-    }
-    if (!o.screenshot.empty()) {
-        if (std::string why = CannotMakeFile("--screenshot", o.screenshot); !why.empty())
-            return why;
-    }
-    return {};
 }
 
 }  // namespace app

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/Text.h"
+
 namespace app {
 
 struct Options {
@@ -37,13 +39,9 @@ struct Options {
 // Parses argv; on a bad flag returns nullopt and sets error to one line naming it. A flag
 // given twice is refused: which of the two was meant cannot be known.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
-// Checks what the flags name on disk before anything is created or written: the folders of
-// --prefs and --screenshot exist (none is made for a path given by hand) and the files are not
-// folders; --assets holds the game's data folders. Empty when fine, else one line.
-std::string CheckOptionPaths(const Options& o);
 // A value for a message: in quotes, with control characters escaped, so that a message
 // stays on its one line.
-std::string Quoted(std::string_view value);
+using hw::Quoted;
 const char* UsageText();
 
 }  // namespace app

@@ -10,6 +10,7 @@
 #include "run/AutoplayTurn.h"
 #include "run/Startup.h"
 #include "engine/ads/AdNetwork.h"
+#include "engine/base/Text.h"
 #include "engine/data/AssetStore.h"
 #include "engine/data/SceneBuilder.h"
 #include "engine/input/Input.h"
@@ -70,7 +71,7 @@ bool Session::Open(int* status) {
     if (!o.replay.empty()) {
         replay_ = host_.ReadReplay(o.replay, &error);
         if (!replay_) {
-            host_.Report("humanwall: --replay " + o.replay + ": " + error);
+            host_.Report("humanwall: --replay " + hw::Escaped(o.replay) + ": " + error);
             return end(2);
         }
     }
@@ -125,8 +126,8 @@ bool Session::Open(int* status) {
     const std::string adsMode = replay_ ? replay_->ads : o.ads;
     const auto fill = hw::ads::AdNetwork::ParseFillMode(adsMode);
     if (!fill) {
-        host_.Report("humanwall: --replay " + o.replay + ": damaged: unknown ad mode \"" + adsMode +
-                     "\"");
+        host_.Report("humanwall: --replay " + hw::Escaped(o.replay) + ": damaged: unknown ad mode " +
+                     Quoted(adsMode));
         return end(2);
     }
     hw::ads::AdNetwork::Config adConfig;
@@ -251,7 +252,7 @@ bool Session::Step(float dt) {
     }
     std::string error;
     if (replayer_ && !replayer_->FrameDone(battleEnded_, error)) {
-        host_.Report("humanwall: --replay " + options_.replay + ": " + error);
+        host_.Report("humanwall: --replay " + hw::Escaped(options_.replay) + ": " + error);
         status_ = 1;
         return false;
     }
@@ -278,15 +279,15 @@ int Session::Finish() {
     if (recorder_) {
         std::size_t bytes = 0;
         if (!host_.WriteReplay(options_.record, recorder_->Recording(), &bytes, &error)) {
-            host_.Report("humanwall: --record " + options_.record + ": " + error);
+            host_.Report("humanwall: --record " + hw::Escaped(options_.record) + ": " + error);
             return 1;
         }
         host_.Report("humanwall: recorded " + std::to_string(recorder_->Recording().frames.size()) +
-                     " frames to " + options_.record + " (" + std::to_string(bytes) + " bytes)");
+                     " frames to " + hw::Escaped(options_.record) + " (" + std::to_string(bytes) + " bytes)");
     }
     if (replayer_)
         host_.Report("humanwall: replayed " + std::to_string(replayer_->Frames()) + " frames of " +
-                     options_.replay + "; the state matched the recording after every one");
+                     hw::Escaped(options_.replay) + "; the state matched the recording after every one");
     world.UnloadScene();
     return saveWatch_->Finish();
 }

@@ -68,15 +68,17 @@ void CheckMedia(hw::World& world, std::vector<std::string>& errors) {
     }
     for (const std::string& rel : assets.List("sounds", ".wav")) {
         std::string error;
-        if (!hw::AssetTraits<hw::AudioClip>::Load(world, rel, error)) {
+        const hw::AudioClip* clip = hw::AssetTraits<hw::AudioClip>::Load(world, rel, error);
+        if (!clip) {
             AddOnce(errors, error);
             continue;
         }
         SDL_AudioSpec spec{};
         Uint8* samples = nullptr;
         Uint32 bytes = 0;
-        const std::string file = assets.Resolve(rel)->string();
-        if (!SDL_LoadWAV(file.c_str(), &spec, &samples, &bytes))
+        const std::string& file = clip->Bytes();
+        if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1,
+                            &spec, &samples, &bytes))
             errors.push_back("sound " + assets.Display(rel) + " cannot be decoded: " +
                              SDL_GetError());
         SDL_FreeWAV(samples);

@@ -2,10 +2,9 @@
 
 #include <array>
 #include <cstring>
-#include <fstream>
-#include <system_error>
 
 #include "engine/data/AssetStore.h"
+#include "engine/data/Files.h"
 #include "engine/scene/World.h"
 
 namespace hw {
@@ -60,31 +59,22 @@ bool CheckFormat(const WavInfo& w, std::string& error) {
 
 }  // namespace
 
-bool ReadWavInfo(const std::filesystem::path& file, WavInfo& info, std::string& error) {
-    std::error_code ec;
-    uintmax_t size = std::filesystem::file_size(file, ec);
-    std::ifstream in(file, std::ios::binary);
-    if (ec || !in) {
-        error = "cannot read the file";
-        return false;
-    }
-    std::array<unsigned char, 12> riff{};
-    if (size < riff.size() || !in.read(reinterpret_cast<char*>(riff.data()), riff.size()) ||
-        !Tag(riff.data(), "RIFF") || !Tag(riff.data() + 8, "WAVE")) {
+bool ParseWavInfo(std::string_view bytes, WavInfo& info, std::string& error) {
+    const uint64_t size = bytes.size();
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (size < 12 || !Tag(data, "RIFF") || !Tag(data + 8, "WAVE")) {
         error = "not a WAV file (no RIFF/WAVE header)";
         return false;
     }
     WavInfo w;
     bool haveFmt = false;
-    uint64_t at = riff.size();
+    uint64_t at = 12;
     // Walk the chunks: "fmt " must come before "data", as the mixer's loader expects.
     while (at + 8 <= size) {
-        std::array<unsigned char, 8> head{};
-        in.seekg(static_cast<std::streamoff>(at));
-        if (!in.read(reinterpret_cast<char*>(head.data()), head.size())) break;
-        uint64_t chunkSize = Get32(head.data() + 4);
+        const unsigned char* head = data + at;
+        uint64_t chunkSize = Get32(head + 4);
         uint64_t body = at + 8;
-        if (Tag(head.data(), "fmt ")) {
+        if (Tag(head, "fmt ")) {
             std::array<unsigned char, 40> fmt{};
             if (chunkSize < 16) {
                 error = "the fmt chunk is too short";
@@ -95,10 +85,7 @@ bool ReadWavInfo(const std::filesystem::path& file, WavInfo& info, std::string& 
                 return false;
             }
             std::size_t want = chunkSize >= 40 ? 40 : 16;
-            if (!in.read(reinterpret_cast<char*>(fmt.data()), static_cast<std::streamsize>(want))) {
-                error = "the fmt chunk is cut short";
-                return false;
-            }
+            std::memcpy(fmt.data(), data + body, want);
             w.format = Get16(fmt.data());
             w.channels = Get16(fmt.data() + 2);
             w.sampleRate = static_cast<int>(Get32(fmt.data() + 4) & 0x7fffffff);
@@ -108,7 +95,7 @@ bool ReadWavInfo(const std::filesystem::path& file, WavInfo& info, std::string& 
             if (w.format == kExtensible) w.format = want == 40 ? Get16(fmt.data() + 24) : 0;
             if (!CheckFormat(w, error)) return false;
             haveFmt = true;
-        } else if (Tag(head.data(), "data")) {
+        } else if (Tag(head, "data")) {
             if (!haveFmt) {
                 error = "the data chunk comes before the fmt chunk";
                 return false;
@@ -137,12 +124,12 @@ AudioClip* AssetTraits<AudioClip>::Load(World& world, const std::string& path, s
         return nullptr;
     }
     WavInfo info;
-    std::string why;
-    if (!ReadWavInfo(*file, info, why)) {
+    std::string bytes, why;
+    if (!ReadWholeFile(*file, kMaxSoundFileBytes, bytes, why) || !ParseWavInfo(bytes, info, why)) {
         error = "cannot load sound " + store.Display(path) + ": " + why;
         return nullptr;
     }
-    return store.Put(path, std::make_unique<AudioClip>(path, *file, info));
+    return store.Put(path, std::make_unique<AudioClip>(path, *file, info, std::move(bytes)));
 }
 
 }  // namespace hw

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 struct Mix_Chunk;
 
@@ -31,14 +32,19 @@ struct WavInfo {
     }
 };
 
-// Reads the RIFF/WAVE header of a file: the "fmt " chunk and the size of the
+// Reads the RIFF/WAVE header of a file's bytes: the "fmt " chunk and the size of the
 // "data" chunk. On failure returns false and says why in `error`.
-bool ReadWavInfo(const std::filesystem::path& file, WavInfo& info, std::string& error);
+bool ParseWavInfo(std::string_view bytes, WavInfo& info, std::string& error);
+
+// The largest sound file read: six minutes of 16-bit stereo at 44.1 kHz (the longest
+// music the game ships is 1.3 MB).
+constexpr uint64_t kMaxSoundFileBytes = 64ull << 20;
 
 class AudioClip {
   public:
-    AudioClip(std::string path, std::filesystem::path file, const WavInfo& info)
-        : path_(std::move(path)), file_(std::move(file)), info_(info) {}
+    AudioClip(std::string path, std::filesystem::path file, const WavInfo& info,
+              std::string bytes = {})
+        : path_(std::move(path)), file_(std::move(file)), info_(info), bytes_(std::move(bytes)) {}
     AudioClip(const AudioClip&) = delete;
     AudioClip& operator=(const AudioClip&) = delete;
 
@@ -50,12 +56,15 @@ class AudioClip {
     float Length() const { return static_cast<float>(info_.Seconds()); }
     double LengthPrecise() const { return info_.Seconds(); }
     const WavInfo& Info() const { return info_; }
+    // The whole file as it was read, for the mixer to decode.
+    const std::string& Bytes() const { return bytes_; }
 
   private:
     friend class AudioSystem;
     std::string path_;
     std::filesystem::path file_;
     WavInfo info_;
+    std::string bytes_;
     // The mixer's decoded samples, made on first play and owned by the device
     // that made them (`chunkDevice_` tells which, so a stale one is never used).
     Mix_Chunk* chunk_ = nullptr;

@@ -137,7 +137,10 @@ class MixerBackend final : public AudioBackend {
         std::string key = clip.File().string();
         auto it = chunks_.find(key);
         if (it != chunks_.end()) return it->second;
-        Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromFile(key.c_str(), "rb"), 1);
+        // Decoded from the bytes the clip was read as, never from the file again.
+        const std::string& bytes = clip.Bytes();
+        Mix_Chunk* chunk = Mix_LoadWAV_RW(
+            SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
         if (!chunk)
             world_.GetLog().Error("cannot play sound " + clip.Path() + ": " + Mix_GetError());
         chunks_.emplace(std::move(key), chunk);

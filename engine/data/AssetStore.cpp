@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <system_error>
 
+#include "engine/base/Text.h"
+
 namespace hw {
 
 namespace fs = std::filesystem;
@@ -67,8 +69,9 @@ std::string AssetStore::Display(std::string_view rel) const {
     if (auto found = Resolve(rel)) p = *found;
     std::error_code ec;
     fs::path shown = fs::proximate(p, ec);
-    if (ec || shown.empty() || *shown.begin() == "..") return p.string();
-    return shown.string();
+    // A name comes from the data itself (a template a scene names): kept on one line.
+    if (ec || shown.empty() || *shown.begin() == "..") return Escaped(p.string());
+    return Escaped(shown.string());
 }
 
 std::vector<std::string> AssetStore::List(std::string_view folder, std::string_view ext) const {

@@ -1,10 +1,10 @@
 #include "engine/data/LoadContext.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
+#include "engine/base/Text.h"
 #include "engine/data/AssetStore.h"
+#include "engine/data/Files.h"
 #include "engine/data/SceneBuilder.h"
 #include "engine/scene/World.h"
 
@@ -149,21 +149,12 @@ bool ParseAssetJson(const std::string& s, const std::string& display, Json& out,
 
 bool ReadAssetJson(const std::filesystem::path& file, const std::string& display, Json& out,
                    std::vector<std::string>& errors) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(file, ec);
-    if (!ec && size > kMaxAssetFileBytes) {
-        errors.push_back(display + ": the file is larger than " +
-                         std::to_string(kMaxAssetFileBytes >> 20) + " MiB");
+    std::string text, why;
+    if (!ReadWholeFile(file, kMaxAssetFileBytes, text, why)) {
+        errors.push_back(display + ": " + why);
         return false;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        errors.push_back(display + ": cannot be read");
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    return ParseAssetJson(text.str(), display, out, errors);
+    return ParseAssetJson(text, display, out, errors);
 }
 
 bool TemplateRootHolds(LoadContext& ctx, const Prefab& p, std::string_view behaviour) {
@@ -241,7 +232,7 @@ void LoadContext::ResolveRefs() {
     for (auto& r : refs_) {
         Entity* e = ResolvePath(r.path, r.from);
         if (!e) {
-            Error(r.jsonPath, "no entity at path \"" + r.path + "\"");
+            Error(r.jsonPath, "no entity at path " + Quoted(r.path));
             continue;
         }
         std::string err = r.assign(e);
@@ -255,7 +246,7 @@ const Prefab* LoadContext::LoadTemplate(std::string_view rel, const std::string&
     if (Prefab* p = assets.FindPrefab(rel)) return p;
     auto file = assets.Resolve(rel);
     if (!file || !std::string_view(rel).starts_with("templates/")) {
-        Error(jsonPath, "no template file \"" + std::string(rel) + "\"");
+        Error(jsonPath, "no template file " + Quoted(rel));
         return nullptr;
     }
     Prefab& p = assets.AddPrefab(std::string(rel));

@@ -6,7 +6,9 @@
 #include <chrono>
 #include <cmath>
 
+#include "engine/base/Text.h"
 #include "engine/data/AssetStore.h"
+#include "engine/data/Files.h"
 #include "engine/render/Animation.h"
 #include "engine/render/Animator.h"
 #include "engine/render/Camera.h"
@@ -726,25 +728,58 @@ void Renderer::Render(World& world) {
 }
 
 namespace {
-// Written through a stream of our own, so that a write that fails only when the file is
-// closed (a full disk) is an error too: IMG_SavePNG does not look at the close.
-bool WritePng(SDL_Surface* surface, const std::string& path) {
-    SDL_RWops* out = SDL_RWFromFile(path.c_str(), "wb");
-    if (!out) return false;
-    const bool written = IMG_SavePNG_RW(surface, out, 0) == 0;
-    return SDL_RWclose(out) == 0 && written;
+// Encoded in memory, then written as a whole through a file beside the target: a shot onto
+// a named pipe or a device is refused instead of blocking or replacing it, and a write that
+// fails (a full disk) leaves the old file.
+bool EncodePng(SDL_Surface* surface, std::string& png) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return false;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &png;
+    rw->write = [](SDL_RWops* r, const void* data, size_t size, size_t count) -> size_t {
+        static_cast<std::string*>(r->hidden.unknown.data1)
+            ->append(static_cast<const char*>(data), size * count);
+        return count;
+    };
+    rw->size = [](SDL_RWops* r) -> Sint64 {
+        return static_cast<Sint64>(static_cast<std::string*>(r->hidden.unknown.data1)->size());
+    };
+    rw->seek = [](SDL_RWops* r, Sint64, int) -> Sint64 {
+        return static_cast<Sint64>(static_cast<std::string*>(r->hidden.unknown.data1)->size());
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->close = [](SDL_RWops* r) -> int {
+        SDL_FreeRW(r);
+        return 0;
+    };
+    return IMG_SavePNG_RW(surface, rw, 1) == 0;
+}
+
+bool WritePng(SDL_Surface* surface, const std::string& path, std::string& error) {
+    std::string png;
+    if (!EncodePng(surface, png)) {
+        error = std::string("cannot encode PNG for ") + Quoted(path) + ": " + SDL_GetError();
+        return false;
+    }
+    if (!ReplaceFile(path, png, error)) {
+        error = "cannot write PNG " + Quoted(path) + ": " + error;
+        return false;
+    }
+    return true;
 }
 }  // namespace
 
 bool Renderer::SavePng(const std::string& path, std::string* error) {
-    auto fail = [&](const std::string& what) {
-        if (error) *error = what + " \"" + path + "\": " + SDL_GetError();
-        return false;
+    std::string why;
+    auto done = [&](bool ok) {
+        if (!ok && error) *error = why;
+        return ok;
     };
-    if (surface_) {
-        if (!WritePng(surface_, path)) return fail("cannot write PNG");
-        return true;
-    }
+    auto fail = [&](const std::string& what) {
+        why = what + " " + Quoted(path) + ": " + SDL_GetError();
+        return done(false);
+    };
+    if (surface_) return done(WritePng(surface_, path, why));
     // A presented window's back buffer is undefined; draw the frame again to read it.
     Draw(world_);
     SDL_Surface* shot =
@@ -756,10 +791,9 @@ bool Renderer::SavePng(const std::string& path, std::string* error) {
         SDL_FreeSurface(shot);
         return fail("cannot read the window back for");
     }
-    ok = WritePng(shot, path);
+    ok = WritePng(shot, path, why);
     SDL_FreeSurface(shot);
-    if (!ok) return fail("cannot write PNG");
-    return true;
+    return done(ok);
 }
 
 }  // namespace hw

@@ -4,12 +4,14 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string_view>
 #include <vector>
 
+#include "engine/base/Text.h"
 #include "engine/data/AssetStore.h"
+#include "engine/data/Files.h"
+#include "engine/data/LoadContext.h"
 #include "engine/scene/World.h"
 
 namespace hw {
@@ -255,23 +257,20 @@ Sprite* AssetTraits<Sprite>::Load(World& world, const std::string& path, std::st
     AssetStore& assets = world.Assets();
     if (Sprite* s = assets.Find<Sprite>(path)) return s;
     if (!path.ends_with(".svg")) {
-        error = "sprite \"" + path + "\" is not an .svg file";
+        error = "sprite " + Quoted(path) + " is not an .svg file";
         return nullptr;
     }
     auto file = assets.Resolve(path);
     if (!file) {
-        error = "sprite file \"" + path + "\" not found";
+        error = "sprite file " + Quoted(path) + " not found";
         return nullptr;
     }
-    std::ifstream in(*file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in) {
-        error = "cannot read sprite file \"" + assets.Display(path) + "\"";
+    std::string text, why;
+    if (!ReadWholeFile(*file, kMaxAssetFileBytes, text, why)) {
+        error = "cannot read sprite file \"" + assets.Display(path) + "\": " + why;
         return nullptr;
     }
-    std::string why;
-    auto sprite = Sprite::Parse(path, text.str(), why);
+    auto sprite = Sprite::Parse(path, text, why);
     if (!sprite) {
         error = "sprite \"" + assets.Display(path) + "\" " + why;
         return nullptr;

@@ -3,8 +3,9 @@
 #include <zlib.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
+
+#include "engine/base/Text.h"
+#include "engine/data/Files.h"
 
 namespace game {
 
@@ -17,7 +18,11 @@ constexpr uint8_t kFormatBeforePlayVersion = 1;
 constexpr uint8_t kEndOfFrames = 0xEE;
 // No session needs more; a larger count is a damaged file, not a reason to allocate.
 constexpr uint64_t kMostFrames = 100'000'000;
-constexpr uint64_t kMostBody = 1ull << 31;
+// The unpacked body is bounded as the file is: a few bytes of a damaged header must not
+// make the game set aside gigabytes.
+constexpr uint64_t kMostBody = kMostReplayBytes;
+// Each frame takes at least its flags and its check byte.
+constexpr uint64_t kLeastFrameBytes = 2;
 
 enum FrameFlag : uint8_t { kNewDt = 1, kHash = 2, kBattleEnd = 4, kEvents = 8 };
 enum EventBits : uint8_t {
@@ -218,7 +223,7 @@ std::optional<Replay> DecodeReplay(const std::string& bytes, const std::string& 
     Replay r;
     r.version = head.Text();
     if (head.Ok() && r.version != expectedVersion) {
-        error = "recorded by version " + r.version + ", this is version " + expectedVersion;
+        error = "recorded by version " + hw::Escaped(r.version) + ", this is version " + expectedVersion;
         return std::nullopt;
     }
     const uint64_t playVersion = head.Varint();
@@ -274,7 +279,7 @@ std::optional<Replay> DecodeReplay(const std::string& bytes, const std::string& 
         ReplaySavedValue v;
         v.key = in.Text();
         const uint8_t type = in.Byte();
-        if (type > 1) in.Fail("damaged: saved value \"" + v.key + "\" has no known type");
+        if (type > 1) in.Fail("damaged: saved value " + hw::Quoted(v.key) + " has no known type");
         v.isFloat = type == 1;
         if (v.isFloat)
             v.f = in.Float();
@@ -283,7 +288,8 @@ std::optional<Replay> DecodeReplay(const std::string& bytes, const std::string& 
         r.saved.push_back(std::move(v));
     }
     const uint64_t frameCount = in.Varint();
-    if (in.Ok() && frameCount > kMostFrames) in.Fail("damaged: it claims " + std::to_string(frameCount) + " frames");
+    if (in.Ok() && (frameCount > kMostFrames || frameCount > (raw.size() - in.Pos()) / kLeastFrameBytes))
+        in.Fail("damaged: it claims " + std::to_string(frameCount) + " frames");
     if (in.Ok()) r.frames.reserve(frameCount);
     float dt = 0;
     hw::Vec2 last{};
@@ -329,32 +335,15 @@ std::optional<Replay> DecodeReplay(const std::string& bytes, const std::string& 
     return r;
 }
 
-bool WriteReplayFile(const std::string& path, const std::string& bytes, std::string& error) {    const std::string temp = path + ".part";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) {
-            error = "cannot write " + temp;
-            return false;
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
+bool WriteReplayFile(const std::string& path, const std::string& bytes, std::string& error) {
+    return hw::ReplaceFile(path, bytes, error);
 }
 
 std::optional<Replay> ReadReplayFile(const std::string& path, const std::string& expectedVersion,
                                      std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read it";
-        return std::nullopt;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return DecodeReplay(ss.str(), expectedVersion, error);
+    std::string bytes;
+    if (!hw::ReadWholeFile(path, kMostReplayBytes, bytes, error)) return std::nullopt;
+    return DecodeReplay(bytes, expectedVersion, error);
 }
 
 }  // namespace game

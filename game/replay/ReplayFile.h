@@ -67,6 +67,13 @@ struct Replay {
     friend bool operator==(const Replay&, const Replay&) = default;
 };
 
+// The largest replay file read, and the largest body unpacked. The longest session we
+// expect is four hours of a person's play at 60 frames a second with a pointer event and a
+// new frame time in every frame: 16 bytes a frame unpacked, 13.8 MB for 864,000 frames,
+// and no smaller packed. 64 MiB is more than four times that (a 15-battle autoplay
+// session is about 300 KB). Anything larger is refused before it is read.
+constexpr uint64_t kMostReplayBytes = 64ull << 20;
+
 // The bytes of a replay file, and back. Decode refuses a file of another format, game
 // version or play version, a truncated or damaged one, with error naming what is wrong.
 std::string EncodeReplay(const Replay& replay);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,18 +87,22 @@ std::string Listing(const fs::path& dir) {
     return s;
 }
 
+// A save the game made, at that level.
+::testing::AssertionResult SaveAtLevel(const std::string& path, int level) {
+    std::string error;
+    auto store = hw::SqlitePreferenceStore::Open(path, &error);
+    if (!store) return ::testing::AssertionFailure() << error;
+    store->SetInt("Level", level);
+    return ::testing::AssertionSuccess();
+}
+
 // Bad input ends at once with exit 2 and one line saying what is wrong, before any file or
 // folder is made or changed: the save (made beforehand at level 11) keeps its level.
 TEST(ProgramTest, BadInputEndsBeforeAnythingIsWritten) {
     TempDir dir;
     const std::string d = dir.path.string();
     const std::string save = d + "/save.sqlite3";
-    {
-        std::string error;
-        auto store = hw::SqlitePreferenceStore::Open(save, &error);
-        ASSERT_TRUE(store) << error;
-        store->SetInt("Level", 11);
-    }
+    ASSERT_TRUE(SaveAtLevel(save, 11));
     fs::create_directories(dir.path / "onlyscenes" / "scenes");
     struct Case {
         std::string args;
@@ -138,6 +143,80 @@ TEST(ProgramTest, BadInputEndsBeforeAnythingIsWritten) {
                   "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy");
     EXPECT_EQ(noDisplay.status, 3) << noDisplay.output;
     EXPECT_EQ(Listing(dir.path), before);
+}
+
+// What the flags name is looked at before anything is made: a file is written only as a
+// plain file (or a new one) in a folder that takes files, a file is read only when it is a
+// plain file no larger than the game reads, and no file of the run is written over another.
+// Each case ends at once with exit 2 and one line naming the flag and the path, and leaves
+// the folder (its pipe, its save, everything) as it was; a read of a pipe would wait forever,
+// which the timeout turns into a failure.
+TEST(ProgramTest, EveryPathIsCheckedBeforeTheRun) {
+    TempDir dir;
+    const std::string d = dir.path.string();
+    const std::string save = d + "/save.sqlite3";
+    ASSERT_TRUE(SaveAtLevel(save, 11));
+    // The player's own save, where the game keeps it for this run.
+    fs::create_directories(dir.path / "xdg" / "humanwall");
+    fs::copy_file(save, dir.path / "xdg" / "humanwall" / "prefs.sqlite3");
+    const std::string pipe = d + "/pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_directory(dir.path / "folder");
+    std::ofstream(dir.path / "old.hwr") << "an old recording";
+    // Sparse: more than a replay can be, without writing it (and beside the folder, which is
+    // read whole after each case).
+    TempDir beside;
+    const fs::path huge = beside.path / "huge.hwr";
+    std::ofstream(huge).close();
+    fs::resize_file(huge, (64u << 20) + 1);
+    game::Replay forged;
+    forged.version = "1.0\x1b[2J\nforged";
+    std::ofstream(dir.path / "forged.hwr", std::ios::binary) << game::EncodeReplay(forged);
+    struct Case {
+        std::string args;
+        std::string says;
+    } cases[] = {
+        {"--prefs " + save + " --record " + d + "/folder", "--record \"" + d + "/folder\" is a folder"},
+        {"--prefs " + save + " --record " + d + "/missing/x.hwr", "missing\" does not exist"},
+        {"--prefs " + save + " --record /proc/x.hwr", "--record \"/proc/x.hwr\": the folder \"/proc\" takes no new file"},
+        {"--prefs " + save + " --record " + pipe, "--record \"" + pipe + "\" is a named pipe, not a plain file"},
+        {"--prefs " + save + " --record /dev/full", "--record \"/dev/full\" is a device, not a plain file"},
+        {"--prefs " + save + " --screenshot " + pipe, "--screenshot \"" + pipe + "\" is a named pipe"},
+        {"--prefs " + save + " --screenshot /proc/s.png", "--screenshot \"/proc/s.png\": the folder \"/proc\" takes no new file"},
+        {"--prefs " + pipe, "--prefs \"" + pipe + "\" is a named pipe, not a plain file"},
+        {"--replay " + pipe, "--replay \"" + pipe + "\" is a named pipe, not a plain file"},
+        {"--replay " + d + "/folder", "--replay \"" + d + "/folder\" is a folder, not a plain file"},
+        {"--replay /dev/zero", "--replay \"/dev/zero\" is a device, not a plain file"},
+        {"--replay " + huge.string(), "huge.hwr: the file is larger than 64 MiB"},
+        // The file's own text is shown escaped, on the one line.
+        {"--replay " + d + "/forged.hwr", "1.0\\x1b[2J\\nforged"},
+        {"--prefs " + save + " --record " + save, "--record \"" + save + "\" is the same file as --prefs"},
+        {"--prefs " + save + " --screenshot " + d + "/./save.sqlite3", "is the same file as --prefs"},
+        {"--screenshot " + d + "/xdg/humanwall/prefs.sqlite3", "is the same file as the save"},
+        {"--prefs " + save + " --record " + d + "/new --screenshot " + d + "/folder/../new",
+         "--record \"" + d + "/new\" is the same file as --screenshot"},
+        {"--replay " + d + "/old.hwr --screenshot " + d + "/old.hwr",
+         "--replay \"" + d + "/old.hwr\" is the same file as --screenshot"},
+        {"--prefs --headless", "option --prefs needs a value, got the option \"--headless\""},
+        {"--mute=yes", "option --mute takes no value"},
+    };
+    const std::string env = "timeout 60 env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
+                            "XDG_RUNTIME_DIR=/tmp XDG_DATA_HOME=" + d + "/xdg";
+    const std::string before = Listing(dir.path);
+    for (const Case& c : cases) {
+        RunResult r = Humanwall("--headless " + c.args, env);
+        EXPECT_EQ(r.status, 2) << c.args << ": " << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << ": " << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1)
+            << c.args << ": " << r.output;
+        EXPECT_EQ(Listing(dir.path), before) << c.args;
+    }
+    // A value that starts with "--" is given with "=".
+    RunResult odd = Humanwall("--headless --frames 2 --prefs=--odd.sqlite3 --screenshot=--odd.png",
+                              "cd " + d + " && " + env);
+    EXPECT_EQ(odd.status, 0) << odd.output;
+    EXPECT_TRUE(fs::is_regular_file(dir.path / "--odd.sqlite3"));
+    EXPECT_TRUE(fs::is_regular_file(dir.path / "--odd.png"));
 }
 
 // On a full disk every battle says its progress was not saved, one line names the file and
@@ -203,7 +282,8 @@ TEST(ProgramTest, ExitStatusesFollowTheRule) {
         {"--headless --frames 2 --screenshot " + dir.path.string() + prefs, dummy, 2},
         {prefs, noDisplay, 3},
         {prefs, noDisplay + " DISPLAY=:8765", 3},
-        {"--headless --frames 2 --screenshot /dev/full" + prefs, dummy, 1},
+        // A device is not a file to write a picture into: refused before the run.
+        {"--headless --frames 2 --screenshot /dev/full" + prefs, dummy, 2},
     };
     for (const Case& c : cases) {
         RunResult r = Humanwall(c.args, c.environment);

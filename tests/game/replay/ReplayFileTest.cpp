@@ -1,6 +1,7 @@
 // Replay files come back exactly as written, stay small for a long session, and a
 // file of another version, a truncated or a damaged one is refused with a reason.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <string>
 
@@ -67,6 +68,27 @@ TEST(ReplayFileTest, AnHourOfFramesWithAMoveEachIsSmall) {
     EXPECT_LT(bytes.size(), 8u * r.frames.size()) << "under 8 bytes a frame";
 }
 
+void Varint(std::string& out, uint64_t v) {
+    for (; v >= 0x80; v >>= 7) out += static_cast<char>(v | 0x80);
+    out += static_cast<char>(v);
+}
+
+// A file around a body of our own making, whose header claims rawSize unpacked bytes.
+std::string FileAround(const std::string& body, uint64_t rawSize) {
+    uLongf packedSize = compressBound(static_cast<uLong>(body.size()));
+    std::string packed(packedSize, '\0');
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+              reinterpret_cast<const Bytef*>(body.data()), static_cast<uLong>(body.size()), 9);
+    packed.resize(packedSize);
+    std::string file = "HWRP\x02";
+    Varint(file, 5);
+    file += "1.0.0";
+    Varint(file, kPlayVersion);
+    Varint(file, rawSize);
+    Varint(file, packed.size());
+    return file + packed;
+}
+
 TEST(ReplayFileTest, RefusesOtherVersionsAndTruncatedOrDamagedFiles) {
     const std::string good = EncodeReplay(Sample(300));
     std::string error;
@@ -91,6 +113,10 @@ TEST(ReplayFileTest, RefusesOtherVersionsAndTruncatedOrDamagedFiles) {
     const std::string playedBy = "its battles are of play version " + later +
                                  ", this game plays version " + std::to_string(kPlayVersion) +
                                  "; only a game of play version " + later + " replays it";
+    // Seed, ad mode, first scene, players, aim seed, no saved values, then the frame count.
+    using namespace std::string_literals;
+    std::string manyFrames = "\x01\x04" "fill" "\x04" "Menu" "\x00\x01\x00"s;
+    Varint(manyFrames, 100'000'000);
     const Case cases[] = {
         {"empty", "", "1.0.0", "truncated"},
         {"another file", "PK\x03\x04 zip file", "1.0.0", "not a replay file"},
@@ -104,6 +130,12 @@ TEST(ReplayFileTest, RefusesOtherVersionsAndTruncatedOrDamagedFiles) {
         {"one byte short", good.substr(0, good.size() - 1), "1.0.0", "truncated"},
         {"a byte changed", flipped, "1.0.0", "damaged"},
         {"bytes after the end", good + "xyz", "1.0.0", "damaged"},
+        // A few bytes must not make the game set aside gigabytes: neither a body larger
+        // than any replay nor more frames than the body has room for.
+        {"a body beyond the bound", FileAround(std::string(64, '\0'), kMostReplayBytes + 1),
+         "1.0.0", "damaged: its header gives an impossible body size"},
+        {"more frames than bytes", FileAround(manyFrames, manyFrames.size()), "1.0.0",
+         "damaged: it claims 100000000 frames"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
