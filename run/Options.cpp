@@ -1,8 +1,12 @@
 #include "run/Options.h"
 
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
 #include <charconv>
-#include <cstdio>
-#include <set>
+#include <cstdint>
+#include <functional>
+#include <limits>
 
 namespace app {
 
@@ -48,143 +52,194 @@ const char* UsageText() {
            "  --replay FILE          play a replay file back (headless or in a window) and\n"
            "                         check that it reaches the recorded state at every frame\n"
            "\n"
+           "A value may also be given as --flag=VALUE, as it must be when it starts with -.\n"
+           "\n"
            "Exit status: 0 success, 2 bad input (flags, data, a save that is damaged or in\n"
            "use), 3 no display to open a window on (try --headless), 1 internal failure or\n"
            "progress that could not be saved.\n";
 }
 
+namespace {
+
+// Why a flag that takes a value got none, from the arguments as they were given.
+std::string NoValue(const std::vector<std::string>& args, const std::string& name) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == name + "=") return "option " + name + " needs a value, got an empty one";
+        if (args[i] != name) continue;
+        if (i + 1 == args.size()) break;
+        if (args[i + 1].empty()) return "option " + name + " needs a value, got an empty one";
+        return "option " + name + " needs a value, got the option " + Quoted(args[i + 1]) +
+               " (write " + name + "=VALUE for a value that starts with -)";
+    }
+    return "option " + name + " needs a value";
+}
+
+// Each flag that takes a value reads it here, with a message of its own for a value it
+// cannot use.
+struct ValueFlag {
+    const char* name;
+    std::function<bool(const std::string& v, Options& o, std::string& error)> take;
+    std::string given{};
+    CLI::Option* option = nullptr;
+};
+
+std::function<bool(const std::string&, Options&, std::string&)> Text(std::string Options::*field) {
+    return [field](const std::string& v, Options& o, std::string&) {
+        o.*field = v;
+        return true;
+    };
+}
+
+std::function<bool(const std::string&, Options&, std::string&)> OneOf(
+    std::string Options::*field, std::vector<std::string> allowed, std::string flag,
+    std::string expects) {
+    return [=](const std::string& v, Options& o, std::string& error) {
+        if (std::find(allowed.begin(), allowed.end(), v) == allowed.end()) {
+            error = flag + " expects " + expects + ", got " + Quoted(v);
+            return false;
+        }
+        o.*field = v;
+        return true;
+    };
+}
+
+// A whole number from least to most, else error names the flag and what it expects.
+template <class T>
+bool Number(const std::string& v, T least, T most, T& out, const std::string& message,
+            std::string& error) {
+    T n{};
+    if (!ParseNumber(v, n) || n < least || n > most) {
+        error = message + ", got " + Quoted(v);
+        return false;
+    }
+    out = n;
+    return true;
+}
+
+}  // namespace
+
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
     Options o;
-    std::set<std::string> given;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        // --flag=value gives a value that itself starts with "--".
-        std::string a = args[i];
-        std::optional<std::string> attached;
-        if (const std::size_t eq = a.find('='); a.starts_with("--") && eq != std::string::npos) {
-            attached = a.substr(eq + 1);
-            a.resize(eq);
+    std::vector<ValueFlag> valued = {
+        {"--autoplay-shop",
+         OneOf(&Options::autoplayShop, {"none", "cheapest"}, "--autoplay-shop", "none or cheapest")},
+        {"--autoplay-skill",
+         OneOf(&Options::autoplaySkill, {"perfect", "human"}, "--autoplay-skill", "perfect or human")},
+        {"--windowed",
+         [](const std::string& v, Options& o, std::string& error) {
+             const auto x = v.find('x');
+             int w = 0, h = 0;
+             if (x == std::string::npos || !ParseNumber(v.substr(0, x), w) ||
+                 !ParseNumber(v.substr(x + 1), h) || w < 160 || h < 96 || w > 16384 ||
+                 h > 16384) {
+                 error = "--windowed expects WIDTHxHEIGHT (at least 160x96), got " + Quoted(v);
+                 return false;
+             }
+             o.windowWidth = w;
+             o.windowHeight = h;
+             o.windowedGiven = true;
+             return true;
+         }},
+        {"--prefs", Text(&Options::prefsPath)},
+        {"--assets", Text(&Options::assetsDir)},
+        {"--record", Text(&Options::record)},
+        {"--replay", Text(&Options::replay)},
+        {"--screenshot", Text(&Options::screenshot)},
+        {"--ads",
+         OneOf(&Options::ads, {"fill", "nofill", "slow"}, "--ads", "fill, nofill or slow")},
+        {"--seed",
+         [](const std::string& v, Options& o, std::string& error) {
+             o.seedGiven = true;
+             return Number(v, uint64_t{0}, std::numeric_limits<uint64_t>::max(), o.seed,
+                           "--seed expects a whole number", error);
+         }},
+        {"--level",
+         [](const std::string& v, Options& o, std::string& error) {
+             int n = 0;
+             if (!Number(v, 1, 1000, n, "--level expects a level number from 1", error))
+                 return false;
+             o.level = n;
+             return true;
+         }},
+        {"--frames",
+         [](const std::string& v, Options& o, std::string& error) {
+             int64_t n = 0;
+             if (!Number(v, int64_t{1}, std::numeric_limits<int64_t>::max(), n,
+                         "--frames expects a positive number", error))
+                 return false;
+             o.frames = n;
+             return true;
+         }},
+        {"--battles",
+         [](const std::string& v, Options& o, std::string& error) {
+             int n = 0;
+             if (!Number(v, 1, std::numeric_limits<int>::max(), n, "--battles expects a positive number", error))
+                 return false;
+             o.battles = n;
+             return true;
+         }},
+    };
+    struct BoolFlag {
+        const char* names;
+        bool Options::*field;
+        CLI::Option* option = nullptr;
+    } flags[] = {
+        {"-h,--help", &Options::help},         {"--version", &Options::version},
+        {"--check", &Options::check},          {"--headless", &Options::headless},
+        {"--autoplay", &Options::autoplay},    {"--mute", &Options::mute},
+        {"--fullscreen", &Options::fullscreen},
+    };
+
+    // CLI11 splits the arguments into flags and values (--flag VALUE or --flag=VALUE; a
+    // value is never the next flag); what each value means, and the messages, are ours.
+    CLI::App cli;
+    cli.set_help_flag();
+    cli.allow_extras();
+    for (BoolFlag& f : flags) f.option = cli.add_flag(f.names)->disable_flag_override();
+    for (ValueFlag& f : valued)
+        f.option = cli.add_option(f.name, f.given)
+                       ->expected(0, 1)
+                       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        cli.parse(reversed);
+    } catch (const CLI::ParseError& e) {
+        // The one refusal CLI11 makes itself: a value given to a flag that takes none.
+        for (const std::string& a : args) {
+            const std::size_t eq = a.find('=');
+            if (eq == std::string::npos) continue;
+            for (const BoolFlag& f : flags)
+                if (a.substr(0, eq) == f.option->get_name()) {
+                    error = "option " + a.substr(0, eq) + " takes no value, got " +
+                            Quoted(a.substr(eq + 1));
+                    return std::nullopt;
+                }
         }
-        auto value = [&](std::string& out) {
-            if (attached) {
-                out = *attached;
-                attached.reset();
-            } else if (i + 1 >= args.size()) {
-                error = "option " + a + " needs a value";
-                return false;
-            } else if (args[i + 1].starts_with("--")) {
-                error = "option " + a + " needs a value, got the option " + Quoted(args[i + 1]) +
-                        " (write " + a + "=VALUE for a value that starts with --)";
-                return false;
-            } else {
-                out = args[++i];
-            }
-            if (out.empty()) {
-                error = "option " + a + " needs a value, got an empty one";
-                return false;
-            }
-            return true;
-        };
-        std::string v;
-        if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--version") {
-            o.version = true;
-        } else if (a == "--check") {
-            o.check = true;
-        } else if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--autoplay") {
-            o.autoplay = true;
-        } else if (a == "--mute") {
-            o.mute = true;
-        } else if (a == "--fullscreen") {
-            o.fullscreen = true;
-        } else if (a == "--autoplay-shop") {
-            if (!value(v)) return std::nullopt;
-            if (v != "none" && v != "cheapest") {
-                error = "--autoplay-shop expects none or cheapest, got " + Quoted(v);
-                return std::nullopt;
-            }
-            o.autoplayShop = v;
-        } else if (a == "--autoplay-skill") {
-            if (!value(v)) return std::nullopt;
-            if (v != "perfect" && v != "human") {
-                error = "--autoplay-skill expects perfect or human, got " + Quoted(v);
-                return std::nullopt;
-            }
-            o.autoplaySkill = v;
-        } else if (a == "--windowed") {
-            if (!value(v)) return std::nullopt;
-            auto x = v.find('x');
-            int w = 0, h = 0;
-            if (x == std::string::npos || !ParseNumber(v.substr(0, x), w) ||
-                !ParseNumber(v.substr(x + 1), h) || w < 160 || h < 96 || w > 16384 || h > 16384) {
-                error = "--windowed expects WIDTHxHEIGHT (at least 160x96), got " + Quoted(v);
-                return std::nullopt;
-            }
-            o.windowWidth = w;
-            o.windowHeight = h;
-            o.windowedGiven = true;
-        } else if (a == "--prefs") {
-            if (!value(o.prefsPath)) return std::nullopt;
-        } else if (a == "--assets") {
-            if (!value(o.assetsDir)) return std::nullopt;
-        } else if (a == "--record") {
-            if (!value(o.record)) return std::nullopt;
-        } else if (a == "--replay") {
-            if (!value(o.replay)) return std::nullopt;
-        } else if (a == "--screenshot") {
-            if (!value(o.screenshot)) return std::nullopt;
-        } else if (a == "--ads") {
-            if (!value(v)) return std::nullopt;
-            if (v != "fill" && v != "nofill" && v != "slow") {
-                error = "--ads expects fill, nofill or slow, got " + Quoted(v);
-                return std::nullopt;
-            }
-            o.ads = v;
-        } else if (a == "--seed") {
-            if (!value(v)) return std::nullopt;
-            if (!ParseNumber(v, o.seed)) {
-                error = "--seed expects a whole number, got " + Quoted(v);
-                return std::nullopt;
-            }
-            o.seedGiven = true;
-        } else if (a == "--level") {
-            int n = 0;
-            if (!value(v)) return std::nullopt;
-            if (!ParseNumber(v, n) || n < 1 || n > 1000) {
-                error = "--level expects a level number from 1, got " + Quoted(v);
-                return std::nullopt;
-            }
-            o.level = n;
-        } else if (a == "--frames") {
-            int64_t n = 0;
-            if (!value(v)) return std::nullopt;
-            if (!ParseNumber(v, n) || n < 1) {
-                error = "--frames expects a positive number, got " + Quoted(v);
-                return std::nullopt;
-            }
-            o.frames = n;
-        } else if (a == "--battles") {
-            int n = 0;
-            if (!value(v)) return std::nullopt;
-            if (!ParseNumber(v, n) || n < 1) {
-                error = "--battles expects a positive number, got " + Quoted(v);
-                return std::nullopt;
-            }
-            o.battles = n;
-        } else {
-            error = "unknown option " + Quoted(a) + " (see --help)";
+        error = std::string("cannot read the command line: ") + e.what();
+        return std::nullopt;
+    }
+    if (const std::vector<std::string> extra = cli.remaining(); !extra.empty()) {
+        error = "unknown option " + Quoted(extra.front()) + " (see --help)";
+        return std::nullopt;
+    }
+    // A flag given twice is refused: which of the two was meant cannot be known.
+    auto twice = [&](const CLI::Option* option, const std::string& name) {
+        if (option->count() < 2) return false;
+        error = "option " + name + " is given twice";
+        return true;
+    };
+    for (BoolFlag& f : flags) {
+        if (twice(f.option, f.option->get_name())) return std::nullopt;
+        o.*f.field = f.option->count() > 0;
+    }
+    for (ValueFlag& f : valued) {
+        if (f.option->count() == 0) continue;
+        if (twice(f.option, f.name)) return std::nullopt;
+        if (f.given.empty()) {
+            error = NoValue(args, f.name);
             return std::nullopt;
         }
-        if (attached) {
-            error = "option " + a + " takes no value, got " + Quoted(*attached);
-            return std::nullopt;
-        }
-        if (!given.insert(a == "-h" ? "--help" : a).second) {
-            error = "option " + a + " is given twice";
-            return std::nullopt;
-        }
+        if (!f.take(f.given, o, error)) return std::nullopt;
     }
     if (!o.replay.empty() && (!o.record.empty() || o.autoplay || o.level || o.seedGiven ||
                               !o.prefsPath.empty() || o.frames || o.battles)) {

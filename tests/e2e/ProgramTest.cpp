@@ -71,7 +71,16 @@ TEST(ProgramTest, HelpVersionAndBadFlags) {
                  {"--seed", "needs a value"},
                  {"--ads sometimes", "--ads expects"},
                  {"--replay a.hwr --seed 3", "--replay plays the recorded session as it was"},
-                 {"--replay missing.hwr", "--replay missing.hwr: cannot read it"}};
+                 {"--replay missing.hwr", "--replay missing.hwr: cannot read it"},
+                 // A value is never the next flag; one that starts with - is given with =.
+                 {"--prefs --headless", "option --prefs needs a value, got the option \"--headless\""},
+                 {"--seed=", "option --seed needs a value, got an empty one"},
+                 {"--level=0", "--level expects a level number from 1, got \"0\""},
+                 {"--mute=yes", "option --mute takes no value, got \"yes\""},
+                 {"--check --check", "option --check is given twice"},
+                 {"-h --help", "option --help is given twice"},
+                 {"-x", "unknown option \"-x\""},
+                 {"--headless extra", "unknown option \"extra\""}};
     for (const Case& c : cases) {
         RunResult r = Humanwall(c.args);
         EXPECT_EQ(r.status, 2) << c.args;
@@ -197,8 +206,6 @@ TEST(ProgramTest, EveryPathIsCheckedBeforeTheRun) {
          "--record \"" + d + "/new\" is the same file as --screenshot"},
         {"--replay " + d + "/old.hwr --screenshot " + d + "/old.hwr",
          "--replay \"" + d + "/old.hwr\" is the same file as --screenshot"},
-        {"--prefs --headless", "option --prefs needs a value, got the option \"--headless\""},
-        {"--mute=yes", "option --mute takes no value"},
     };
     const std::string env = "timeout 60 env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
                             "XDG_RUNTIME_DIR=/tmp XDG_DATA_HOME=" + d + "/xdg";
