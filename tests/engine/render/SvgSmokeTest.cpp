@@ -11,6 +11,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/World.h"
+#include "tests/support/FreshDir.h"
 
 namespace hw {
 namespace {
@@ -70,13 +71,14 @@ TEST(SvgSmoke, RealSpritesRenderToPng) {
     world.MakeLiveAll(roots);
     renderer->Render(world);
 
+    // A folder of this run's own: two builds' tests running at once must not share the file.
     const char* out = std::getenv("HW_RENDER_SMOKE_PNG");
-    const std::filesystem::path file =
-        out ? std::filesystem::path(out)
-            : std::filesystem::temp_directory_path() / "hw_render_smoke.png";
+    const std::filesystem::path dir =
+        out ? std::filesystem::path() : hw::test::FreshTempDir("hw-render-smoke");
+    const std::filesystem::path file = out ? std::filesystem::path(out) : dir / "smoke.png";
     ASSERT_TRUE(renderer->SavePng(file.string(), &error)) << error;
     EXPECT_GT(std::filesystem::file_size(file), 1000u);
-    if (!out) std::filesystem::remove(file);
+    if (!out) std::filesystem::remove_all(dir);
     EXPECT_EQ(renderer->RasterCount(), std::size(placed));
 
     auto pixel = [&](Vec3 worldPoint) {
