@@ -1,6 +1,5 @@
 #include "engine/input/Input.h"
 
-#include "engine/render/Renderer.h"
 #include "engine/render/ScreenLayout.h"
 #include "engine/scene/World.h"
 #include "engine/ui/UiSystem.h"
@@ -19,15 +18,15 @@ Input::~Input() {
     if (world_.Get<Input>() == this) world_.Set<Input>(nullptr);
 }
 
-void Input::Queue(Kind kind, Vec2 pos) {
-    if (blocked_) return;
-    queue_.push_back({kind, pos});
-    if (tap_) tap_->Queued(static_cast<int>(kind), pos);
+void Input::Queue(EventKind kind, PointerId id, Vec2 pos) {
+    if (blocked_ || id >= kMaxPointers) return;
+    queue_.push_back({kind, id, pos});
+    if (tap_) tap_->Queued(static_cast<int>(kind), id, pos);
 }
 
-void Input::QueueRecorded(int kind, Vec2 ref) {
-    if (kind < 0 || kind > static_cast<int>(Kind::Up)) return;
-    Queue(static_cast<Kind>(kind), ref);
+void Input::QueueRecorded(int kind, PointerId id, Vec2 ref) {
+    if (kind < 0 || kind > static_cast<int>(EventKind::Up)) return;
+    Queue(static_cast<EventKind>(kind), id, ref);
 }
 
 void Input::PressCover(Vec2 ref) {
@@ -35,138 +34,157 @@ void Input::PressCover(Vec2 ref) {
     if (tap_) tap_->CoverPressed(ref);
 }
 
-void Input::PointerDown(Vec2 ref) {
+void Input::PointerDown(Vec2 ref, PointerId id) {
     if (cover_ && cover_->Covering()) {
         PressCover(ref);
         return;
     }
-    Queue(Kind::Down, ref);
+    Queue(EventKind::Down, id, ref);
 }
-void Input::PointerMove(Vec2 ref) {
-    Queue(Kind::Move, ref);
+void Input::PointerMove(Vec2 ref, PointerId id) {
+    Queue(EventKind::Move, id, ref);
 }
-void Input::PointerUp(Vec2 ref) {
-    Queue(Kind::Up, ref);
+void Input::PointerUp(Vec2 ref, PointerId id) {
+    Queue(EventKind::Up, id, ref);
+}
+
+// ---------------------------------------------------------------- the platform's events
+
+void Input::MouseDown(Vec2 ref) {
+    kind_ = PointerKind::Mouse;
+    if (cover_ && cover_->Covering()) {
+        PressCover(ref);
+        return;
+    }
+    if (blocked_ || mouseDown_) return;
+    mouseDown_ = true;
+    mousePos_ = ref;
+    Queue(EventKind::Down, kMousePointer, ref);
+}
+
+void Input::MouseMove(Vec2 ref) {
+    if (cover_ && cover_->Covering()) return;
+    mousePos_ = ref;
+    Queue(EventKind::Move, kMousePointer, ref);
+}
+
+void Input::MouseUp(Vec2 ref) {
+    if (!mouseDown_ || (cover_ && cover_->Covering())) return;
+    mouseDown_ = false;
+    mousePos_ = ref;
+    Queue(EventKind::Up, kMousePointer, ref);
+}
+
+int Input::FingerSlot(int64_t finger) const {
+    for (int i = 1; i < kMaxPointers; ++i)
+        if (fingers_[i].down && fingers_[i].platformId == finger) return i;
+    return -1;
+}
+
+void Input::FingerDown(int64_t finger, Vec2 ref) {
+    kind_ = PointerKind::Touch;
+    if (cover_ && cover_->Covering()) {
+        PressCover(ref);
+        return;
+    }
+    if (blocked_ || FingerSlot(finger) >= 0) return;
+    for (int step = 1; step < kMaxPointers; ++step) {
+        const int i = 1 + (lastFinger_ + step - 1) % (kMaxPointers - 1);
+        if (fingers_[i].down) continue;
+        fingers_[i] = {true, finger, ref};
+        lastFinger_ = i;
+        Queue(EventKind::Down, static_cast<PointerId>(i), ref);
+        return;
+    }
+}
+
+void Input::FingerMove(int64_t finger, Vec2 ref) {
+    if (cover_ && cover_->Covering()) return;
+    const int i = FingerSlot(finger);
+    if (i < 0) return;
+    fingers_[i].pos = ref;
+    Queue(EventKind::Move, static_cast<PointerId>(i), ref);
+}
+
+void Input::FingerUp(int64_t finger, Vec2 ref) {
+    if (cover_ && cover_->Covering()) return;
+    const int i = FingerSlot(finger);
+    if (i < 0) return;
+    fingers_[i].down = false;
+    Queue(EventKind::Up, static_cast<PointerId>(i), ref);
+}
+
+void Input::FocusLost() {
+    if (mouseDown_) MouseUp(mousePos_);
+    for (int i = 1; i < kMaxPointers; ++i)
+        if (fingers_[i].down) FingerUp(fingers_[i].platformId, fingers_[i].pos);
 }
 
 void Input::SetBlocked(bool blocked) {
     blocked_ = blocked;
     if (!blocked) return;
-    // What was queued before the ad came up never reaches the scene.
+    // What was queued before the ad came up never reaches the scene, and the presses
+    // the platform still holds end with the block.
     queue_.clear();
-    holder_ = Holder::None;
+    mouseDown_ = false;
+    for (Finger& f : fingers_) f.down = false;
 }
 
-Vec2 Input::MapWindow(Vec2 windowPx, const Renderer* r) const {
-    if (r) return r->WindowToReference(windowPx);
-    return ScreenLayout::Of(world_).WindowToField(windowPx);
-}
+// ---------------------------------------------------------------- the input phase
 
-Vec2 Input::MapTouch(float nx, float ny, const Renderer* r) const {
-    // Fingers come normalised to the window: back to window units first.
-    const ScreenLayout& l = r ? r->Layout() : ScreenLayout::Of(world_);
-    const float w = static_cast<float>(l.outW) / l.density;
-    const float h = static_cast<float>(l.outH) / l.density;
-    return MapWindow({nx * w, ny * h}, r);
-}
-
-void Input::HandleSdlEvent(const SDL_Event& e, const Renderer* r) {
-    if (cover_ && cover_->Covering()) {
-        if (e.type == SDL_MOUSEBUTTONDOWN && e.button.which != SDL_TOUCH_MOUSEID)
-            PressCover(
-                MapWindow({static_cast<float>(e.button.x), static_cast<float>(e.button.y)}, r));
-        else if (e.type == SDL_FINGERDOWN && e.tfinger.touchId != SDL_MOUSE_TOUCHID)
-            PressCover(MapTouch(e.tfinger.x, e.tfinger.y, r));
-        return;
-    }
-    if (blocked_) return;
-    switch (e.type) {
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return;
-            Vec2 p = MapWindow({static_cast<float>(e.button.x), static_cast<float>(e.button.y)}, r);
-            if (e.type == SDL_MOUSEBUTTONDOWN) {
-                if (holder_ != Holder::None) return;
-                holder_ = Holder::Mouse;
-                Queue(Kind::Down, p);
-            } else if (holder_ == Holder::Mouse) {
-                holder_ = Holder::None;
-                Queue(Kind::Up, p);
-            }
-            return;
+void Input::CancelAll() {
+    UiSystem* ui = world_.Get<UiSystem>();
+    for (Pointer& p : pointers_)
+        if (p.pressed) {
+            p.pressed = false;
+            releasedThisFrame_ = true;
         }
-        case SDL_MOUSEMOTION:
-            if (e.motion.which == SDL_TOUCH_MOUSEID || holder_ == Holder::Finger) return;
-            Queue(Kind::Move,
-                  MapWindow({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}, r));
-            return;
-        case SDL_FINGERDOWN:
-        case SDL_FINGERUP:
-        case SDL_FINGERMOTION: {
-            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return;
-            Vec2 p = MapTouch(e.tfinger.x, e.tfinger.y, r);
-            if (e.type == SDL_FINGERDOWN) {
-                if (holder_ != Holder::None) return;
-                holder_ = Holder::Finger;
-                finger_ = e.tfinger.fingerId;
-                Queue(Kind::Down, p);
-            } else if (holder_ == Holder::Finger && e.tfinger.fingerId == finger_) {
-                if (e.type == SDL_FINGERUP) holder_ = Holder::None;
-                Queue(e.type == SDL_FINGERUP ? Kind::Up : Kind::Move, p);
-            }
-            return;
-        }
-        case SDL_WINDOWEVENT:
-            // A button released outside a window that lost focus never arrives.
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && holder_ != Holder::None) {
-                holder_ = Holder::None;
-                Queue(Kind::Up, position_);
-            }
-            return;
-        default:
-            return;
-    }
+    held_ = 0;
+    if (ui) ui->PointerCancel();
 }
 
 void Input::Run(World& world) {
     pressedThisFrame_ = false;
     releasedThisFrame_ = false;
-    UiSystem* ui = world.Get<UiSystem>();
     if (blocked_) {
-        if (pressed_) {
-            pressed_ = false;
-            releasedThisFrame_ = true;
-            if (ui) ui->PointerCancel();
-        }
+        if (held_ > 0) CancelAll();
         queue_.clear();
         return;
     }
+    UiSystem* ui = world.Get<UiSystem>();
     // Operations called from here may queue more input or block it: those
     // land in the other buffer, for the next frame.
     dispatching_.swap(queue_);
     for (std::size_t i = 0; i < dispatching_.size() && !blocked_; ++i) {
         const Event ev = dispatching_[i];
+        Pointer& p = pointers_[ev.id];
+        handling_ = ev.id;
         switch (ev.kind) {
-            case Kind::Down:
-                if (pressed_) break;
-                pressed_ = true;
+            case EventKind::Down:
+                if (p.pressed) break;
+                p.pressed = true;
+                ++held_;
                 pressedThisFrame_ = true;
-                position_ = ev.pos;
-                if (ui) ui->PointerDown(ScreenLayout::Of(world).FieldToCanvas(ev.pos));
+                p.pos = position_ = ev.pos;
+                if (ui) ui->PointerDown(ev.id, ScreenLayout::Of(world).FieldToCanvas(ev.pos));
                 break;
-            case Kind::Move:
-                position_ = ev.pos;
+            case EventKind::Move:
+                p.pos = position_ = ev.pos;
+                if (p.pressed && ui)
+                    ui->PointerMove(ev.id, ScreenLayout::Of(world).FieldToCanvas(ev.pos));
                 break;
-            case Kind::Up:
-                if (!pressed_) break;
-                pressed_ = false;
+            case EventKind::Up:
+                if (!p.pressed) break;
+                p.pressed = false;
+                --held_;
                 releasedThisFrame_ = true;
-                position_ = ev.pos;
-                if (ui) ui->PointerUp(ScreenLayout::Of(world).FieldToCanvas(ev.pos));
+                p.pos = position_ = ev.pos;
+                if (ui) ui->PointerUp(ev.id, ScreenLayout::Of(world).FieldToCanvas(ev.pos));
                 break;
         }
         ui = world.Get<UiSystem>();
     }
+    handling_ = kMousePointer;
     dispatching_.clear();
 }
 

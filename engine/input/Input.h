@@ -1,21 +1,22 @@
-// Mouse and touch as one pointer, in field pixels (the 800 x 480 field, origin
-// bottom-left; a press beside the field on a wider screen is outside 0..800).
-// Events are queued as they arrive and handed to the UI, in canvas pixels, at
-// the start of the frame (frame step 1), so every frame sees the same order.
-// Both conversions are ScreenLayout's.
+// Mouse and touch as pointers, in field pixels (the 800 x 480 field, origin
+// bottom-left; a press beside the field on a wider screen is outside 0..800): the
+// mouse is one pointer and every finger another. Events are queued as they arrive
+// and handed to the UI, in canvas pixels, at the start of the frame (frame step 1),
+// so every frame sees the same order, and a press and release that both came
+// between two frames are still a press and a release. Both conversions are
+// ScreenLayout's.
 #pragma once
 
-#include <SDL2/SDL.h>
-
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "engine/base/Math.h"
+#include "engine/input/Pointer.h"
 #include "engine/scene/FrameSystem.h"
 
 namespace hw {
 
-class Renderer;
 class World;
 
 // Something that takes every press while it covers the whole scene (a full-screen
@@ -34,75 +35,117 @@ class Input : public FrameSystem {
     ~Input() override;
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;
+    World& GetWorld() const { return world_; }
 
-    // Mouse buttons, mouse motion, touch fingers. SDL's mouse events made from
-    // touches, and touch events made from the mouse, are ignored, so one press
-    // never counts twice; a second finger is ignored while the first is down.
-    // r maps window coordinates to the field (nullptr: the world's screen
-    // layout does, the 800 x 480 screen when it has none).
-    // While a cover covers, a press (mouse button or first finger) goes to it and
-    // nothing reaches the queue.
-    void HandleSdlEvent(const SDL_Event& e, const Renderer* r);
+    // --- What the platform reports (see SdlInput.h), already in field pixels.
+    // A finger comes with the platform's own id and is given a pointer of its own
+    // while it is down. While a cover covers, a press goes to it and nothing
+    // reaches the queue. Each press also tells what the player presses with.
+    void MouseDown(Vec2 ref);
+    void MouseMove(Vec2 ref);
+    void MouseUp(Vec2 ref);
+    void FingerDown(int64_t finger, Vec2 ref);
+    void FingerMove(int64_t finger, Vec2 ref);
+    void FingerUp(int64_t finger, Vec2 ref);
+    // The window lost the focus: a release outside it never arrives, so every
+    // press held ends here.
+    void FocusLost();
 
     // Injection, for tests and the autoplayer: the same queue as real events, and
-    // the same cover.
-    void PointerDown(Vec2 ref);
-    void PointerMove(Vec2 ref);
-    void PointerUp(Vec2 ref);
+    // the same cover; the pointer kind stays as it is.
+    void PointerDown(Vec2 ref, PointerId id = kMousePointer);
+    void PointerMove(Vec2 ref, PointerId id = kMousePointer);
+    void PointerUp(Vec2 ref, PointerId id = kMousePointer);
 
-    bool Pressed() const { return pressed_ && !blocked_; }
-    // The latest pointer position (while pressed: where the finger is now).
+    // Whether any pointer is down, and whether this one is.
+    bool Pressed() const { return held_ > 0 && !blocked_; }
+    bool Pressed(PointerId id) const {
+        return id < kMaxPointers && pointers_[id].pressed && !blocked_;
+    }
+    // The latest position of any pointer, and of this one (while pressed: where it
+    // is now; after its release: where it was let go).
     Vec2 Position() const { return position_; }
+    Vec2 Position(PointerId id) const { return id < kMaxPointers ? pointers_[id].pos : Vec2{}; }
+    // Some pointer went down, or up, in this frame's input step.
     bool PressedThisFrame() const { return pressedThisFrame_; }
     bool ReleasedThisFrame() const { return releasedThisFrame_; }
+    // The pointer whose press, move or release the UI is being handed right now:
+    // inside a button's or a pointer area's operation, the one that caused it.
+    PointerId HandlingPointer() const { return handling_; }
 
-    // A full-screen ad covers the game: the scene gets no input. A press held
-    // when the block starts ends at the next frame as a cancel (pointer areas
-    // see their release, buttons no click).
+    // What the player presses with: the platform's last press, else what the host
+    // said its device has.
+    PointerKind Kind() const { return kind_; }
+    void SetKind(PointerKind kind) { kind_ = kind; }
+
+    // A full-screen ad covers the game: the scene gets no input. Presses held
+    // when the block starts end at the next frame as a cancel (pointer areas see
+    // their release, buttons no click).
     void SetBlocked(bool blocked);
     bool Blocked() const { return blocked_; }
     void SetCover(PointerCover* cover) { cover_ = cover; }
     PointerCover* Cover() const { return cover_; }
 
     // Sees what the scene is given, as it is given (a replay recorder): every event
-    // put in the queue (kind 0 down, 1 move, 2 up) and every press a cover took.
+    // put in the queue (kind 0 down, 1 move, 2 up, with its pointer) and every press
+    // a cover took.
     class Tap {
       public:
         virtual ~Tap() = default;
-        virtual void Queued(int kind, Vec2 ref) = 0;
+        virtual void Queued(int kind, PointerId id, Vec2 ref) = 0;
         virtual void CoverPressed(Vec2 ref) = 0;
     };
     void SetTap(Tap* tap) { tap_ = tap; }
     // A replay puts an event back in the queue as the recording saw it queued.
-    void QueueRecorded(int kind, Vec2 ref);
+    void QueueRecorded(int kind, PointerId id, Vec2 ref);
 
     // The input phase: queued events go to the UI, in the order they came.
     void Run(World& world) override;
 
   private:
-    enum class Kind : uint8_t { Down, Move, Up };
+    enum class EventKind : uint8_t { Down, Move, Up };
     struct Event {
-        Kind kind;
+        EventKind kind;
+        PointerId id;
         Vec2 pos;
     };
-    void Queue(Kind kind, Vec2 pos);
+    struct Pointer {
+        bool pressed = false;
+        Vec2 pos{};
+    };
+    // A finger the platform holds down, and the pointer it was given.
+    struct Finger {
+        bool down = false;
+        int64_t platformId = 0;
+        Vec2 pos{};
+    };
+    void Queue(EventKind kind, PointerId id, Vec2 pos);
     void PressCover(Vec2 ref);
-    Vec2 MapWindow(Vec2 windowPx, const Renderer* r) const;
-    Vec2 MapTouch(float nx, float ny, const Renderer* r) const;
+    void CancelAll();
+    int FingerSlot(int64_t finger) const;
 
     World& world_;
     Tap* tap_ = nullptr;
     std::vector<Event> queue_;
     std::vector<Event> dispatching_;
-    bool pressed_ = false;
+    // As the frames see them.
+    std::array<Pointer, kMaxPointers> pointers_{};
+    int held_ = 0;
+    Vec2 position_{};
     bool pressedThisFrame_ = false;
     bool releasedThisFrame_ = false;
+    PointerId handling_ = kMousePointer;
     bool blocked_ = false;
     PointerCover* cover_ = nullptr;
-    Vec2 position_{};
-    // Which device holds the pointer among the SDL events seen so far.
-    enum class Holder : uint8_t { None, Mouse, Finger } holder_ = Holder::None;
-    SDL_FingerID finger_ = 0;
+    PointerKind kind_ = PointerKind::Mouse;
+    // As the platform's events say, so far: the mouse button, and which finger has
+    // which pointer (slot i is pointer i; slot 0, the mouse's, is never a finger's).
+    bool mouseDown_ = false;
+    Vec2 mousePos_{};
+    std::array<Finger, kMaxPointers> fingers_{};
+    // A new finger takes the next free pointer after the last one given, so that a
+    // pointer just let go is not at once another finger's.
+    int lastFinger_ = 0;
 };
 
 }  // namespace hw

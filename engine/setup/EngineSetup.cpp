@@ -5,6 +5,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/Input.h"
+#include "engine/input/SdlInput.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/VisibilitySystem.h"
@@ -54,7 +55,7 @@ void HandlePlatformEvent(World& world, const SDL_Event& ev) {
     if (SendsToBackground(ev)) world.GoToBackground();
     Renderer* renderer = world.Get<Renderer>();
     if (renderer) renderer->HandleEvent(ev);
-    if (auto* input = world.Get<Input>()) input->HandleSdlEvent(ev, renderer);
+    if (auto* input = world.Get<Input>()) HandleSdlEvent(*input, ev, renderer);
 }
 
 }  // namespace hw

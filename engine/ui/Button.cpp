@@ -21,16 +21,17 @@ void Button::SetInteractable(bool on) {
     if (!on) Restore();
 }
 
-void Button::PointerDown(Vec2) {
+void Button::PointerDown(PointerId id, Vec2) {
     if (!interactable_ || pressed_) return;
+    pointer_ = id;
     Transform& t = GetEntity().GetTransform();
     restScale_ = t.LocalScale();
     t.SetLocalScale({restScale_.x * kPressedScale, restScale_.y * kPressedScale, restScale_.z});
     pressed_ = true;
 }
 
-void Button::PointerUp(Vec2 p) {
-    if (!pressed_) return;
+void Button::PointerUp(PointerId id, Vec2 p) {
+    if (!pressed_ || id != pointer_) return;
     // Back to full size first: the release counts inside the rect the player saw.
     Restore();
     if (interactable_ && GetEntity().ActiveInHierarchy() && RectContains(ScreenRect(), p))

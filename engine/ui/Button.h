@@ -30,9 +30,13 @@ class Button : public UiElement {
     bool Click() { return binding_.Call(GetEntity()); }
 
     bool CatchesPointer() const override { return true; }
-    void PointerDown(Vec2 p) override;
-    void PointerUp(Vec2 p) override;
-    void PointerCancel() override { Restore(); }
+    // The first pointer to press it owns the press: another finger on it meanwhile
+    // neither clicks it nor lets it go.
+    void PointerDown(PointerId id, Vec2 p) override;
+    void PointerUp(PointerId id, Vec2 p) override;
+    void PointerCancel(PointerId id) override {
+        if (id == pointer_) Restore();
+    }
 
   private:
     void Restore();
@@ -41,6 +45,7 @@ class Button : public UiElement {
     OpBinding binding_;
     bool interactable_ = true;
     bool pressed_ = false;
+    PointerId pointer_ = kMousePointer;
     Vec3 restScale_{1, 1, 1};
 };
 

@@ -15,20 +15,22 @@ void PointerArea::SetOperations(Entity* target, std::string onPress, std::string
     release_.Set(target, std::move(onRelease));
 }
 
-void PointerArea::PointerDown(Vec2) {
+void PointerArea::PointerDown(PointerId id, Vec2) {
+    if (held_) return;
     held_ = true;
+    holder_ = id;
     if (!press_.Empty()) press_.Call(GetEntity());
 }
 
-void PointerArea::PointerUp(Vec2) {
-    if (!held_) return;
+void PointerArea::PointerUp(PointerId id, Vec2) {
+    if (!held_ || id != holder_) return;
     held_ = false;
     if (!release_.Empty()) release_.Call(GetEntity());
 }
 
 // A press taken away (input blocked) ends like a release, so nothing keeps firing.
-void PointerArea::PointerCancel() {
-    PointerUp({});
+void PointerArea::PointerCancel(PointerId id) {
+    PointerUp(id, {});
 }
 
 }  // namespace hw

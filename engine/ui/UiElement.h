@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/base/Math.h"
+#include "engine/input/Pointer.h"
 #include "engine/scene/Component.h"
 #include "engine/ui/UiRect.h"
 
@@ -25,13 +26,16 @@ class UiElement : public Component {
     // Called in drawing order while a renderer draws the UI.
     virtual void Draw(Renderer&, UiSystem&) {}
 
-    // --- The pointer. Only elements that catch it are hit-tested; the topmost
-    // one under a press gets it, and nothing below it does.
+    // --- Pointers. Only elements that catch them are hit-tested; the topmost one
+    // under a press gets that pointer's press, its moves and its release, and
+    // nothing below it does. Several pointers may press one element at once: each
+    // comes with its id.
     virtual bool CatchesPointer() const { return false; }
-    virtual void PointerDown(Vec2 /*ref*/) {}
-    virtual void PointerUp(Vec2 /*ref*/) {}
+    virtual void PointerDown(PointerId, Vec2 /*ref*/) {}
+    virtual void PointerMove(PointerId, Vec2 /*ref*/) {}
+    virtual void PointerUp(PointerId, Vec2 /*ref*/) {}
     // The press ended without a release: the element went away, or input was blocked.
-    virtual void PointerCancel() {}
+    virtual void PointerCancel(PointerId) {}
     // Whether a press survives the element becoming inactive (pointer areas
     // report the release whenever the pointer goes up).
     virtual bool KeepsPressWhenDisabled() const { return false; }

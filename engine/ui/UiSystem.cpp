@@ -97,17 +97,20 @@ void UiSystem::Remove(UiElement* e) {
     auto it = std::find(elements_.begin(), elements_.end(), e);
     if (it != elements_.end()) elements_.erase(it);
     orderDirty_ = true;
-    if (pressed_ == e && !e->KeepsPressWhenDisabled()) {
-        pressed_ = nullptr;
-        e->PointerCancel();
-    }
+    if (e->KeepsPressWhenDisabled()) return;
+    for (std::size_t id = 0; id < pressed_.size(); ++id)
+        if (pressed_[id] == e) {
+            pressed_[id] = nullptr;
+            e->PointerCancel(static_cast<PointerId>(id));
+        }
 }
 
 void UiSystem::Forget(UiElement* e) {
     auto it = std::find(elements_.begin(), elements_.end(), e);
     if (it != elements_.end()) elements_.erase(it);
     orderDirty_ = true;
-    if (pressed_ == e) pressed_ = nullptr;
+    for (UiElement*& pressed : pressed_)
+        if (pressed == e) pressed = nullptr;
 }
 
 const std::vector<UiElement*>& UiSystem::DrawOrder() {
@@ -161,24 +164,31 @@ UiElement* UiSystem::HitTest(Vec2 p) {
     return nullptr;
 }
 
-void UiSystem::PointerDown(Vec2 p) {
-    if (pressed_) return;
+void UiSystem::PointerDown(PointerId id, Vec2 p) {
+    if (id >= kMaxPointers || pressed_[id]) return;
     UiElement* hit = HitTest(p);
     if (!hit) return;
-    pressed_ = hit;
-    hit->PointerDown(p);
+    pressed_[id] = hit;
+    hit->PointerDown(id, p);
 }
 
-void UiSystem::PointerUp(Vec2 p) {
-    UiElement* e = pressed_;
-    pressed_ = nullptr;
-    if (e) e->PointerUp(p);
+void UiSystem::PointerMove(PointerId id, Vec2 p) {
+    if (id < kMaxPointers && pressed_[id]) pressed_[id]->PointerMove(id, p);
+}
+
+void UiSystem::PointerUp(PointerId id, Vec2 p) {
+    if (id >= kMaxPointers) return;
+    UiElement* e = pressed_[id];
+    pressed_[id] = nullptr;
+    if (e) e->PointerUp(id, p);
 }
 
 void UiSystem::PointerCancel() {
-    UiElement* e = pressed_;
-    pressed_ = nullptr;
-    if (e) e->PointerCancel();
+    for (std::size_t id = 0; id < pressed_.size(); ++id) {
+        UiElement* e = pressed_[id];
+        pressed_[id] = nullptr;
+        if (e) e->PointerCancel(static_cast<PointerId>(id));
+    }
 }
 
 }  // namespace hw

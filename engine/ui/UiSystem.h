@@ -5,9 +5,11 @@
 
 #include <SDL2/SDL.h>
 
+#include <array>
 #include <vector>
 
 #include "engine/base/Math.h"
+#include "engine/input/Pointer.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/FrameSystem.h"
 
@@ -55,13 +57,19 @@ class UiSystem : public FrameSystem, public OverlayDrawer {
     const std::vector<UiElement*>& DrawOrder();
     std::size_t ElementCount() const { return elements_.size(); }
 
-    // --- The pointer (called by Input in frame step 1, in reference pixels).
-    // The topmost element catching the pointer under p, or nullptr.
+    // --- Pointers (called by Input in frame step 1, in reference pixels). Each
+    // pointer's press goes to the element under it, which then gets that pointer's
+    // moves and its release, whatever other pointers do meanwhile.
+    // The topmost element catching a pointer under p, or nullptr.
     UiElement* HitTest(Vec2 p);
-    void PointerDown(Vec2 p);
-    void PointerUp(Vec2 p);
+    void PointerDown(PointerId id, Vec2 p);
+    void PointerMove(PointerId id, Vec2 p);
+    void PointerUp(PointerId id, Vec2 p);
+    // Every press ends without a release (input blocked).
     void PointerCancel();
-    UiElement* PressedElement() const { return pressed_; }
+    UiElement* PressedElement(PointerId id = kMousePointer) const {
+        return id < kMaxPointers ? pressed_[id] : nullptr;
+    }
 
     // --- Textures the elements make themselves (label text). Each belongs to a
     // renderer generation; a texture of an older generation died with its renderer.
@@ -84,7 +92,7 @@ class UiSystem : public FrameSystem, public OverlayDrawer {
     std::vector<Entity*> roots_;
     std::vector<Entity*> sortedRoots_;
     std::vector<SDL_Texture*> garbage_;
-    UiElement* pressed_ = nullptr;
+    std::array<UiElement*, kMaxPointers> pressed_{};
     bool orderDirty_ = true;
 };
 

@@ -44,12 +44,17 @@ void Player::CheckUpgrade() {
 }
 
 void Player::OnFrame() {
-    if (touchedOnScreen) HandleEventHandDownOnScreen();
+    if (touchedOnScreen || touchedSinceFrame) HandleEventHandDownOnScreen();
+    touchedSinceFrame = false;
 }
 
 void Player::HandDown() {
     if (crosshairSpr) crosshairSpr->SetEnabled(true);
     touchedOnScreen = true;
+    touchedSinceFrame = true;
+    // Raised while the field takes a press: the pointer being handed over is the one
+    // that holds the field.
+    if (auto* input = GetWorld().Get<hw::Input>()) touchPointer = input->HandlingPointer();
 }
 
 void Player::HandUp() {
@@ -61,7 +66,7 @@ void Player::HandleEventHandDownOnScreen() {
     auto* input = GetWorld().Get<hw::Input>();
     if (!mainCamera) mainCamera = GetWorld().Get<hw::Camera>();
     if (!input || !mainCamera) return;
-    const Vec2 screen = input->Position();
+    const Vec2 screen = input->Position(touchPointer);
     Vec3 p = mainCamera->ScreenToWorldPoint({screen.x, screen.y, 0});
     p.z = 0;
 

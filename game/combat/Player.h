@@ -1,8 +1,11 @@
 // The gunner the player controls by touch: while a finger is on the field it
 // aims the arm at the finger, shows a crosshair there, fires at the rate its
 // upgrade allows and sends the coins under the finger to the collection point.
+// It follows the finger that pressed the field, whatever other fingers press, and
+// a tap too quick for any frame to see the finger down still aims once where it was.
 #pragma once
 
+#include "engine/input/Pointer.h"
 #include "game/combat/Shootable.h"
 #include "game/core/EventManager.h"
 
@@ -43,6 +46,9 @@ class Player : public Shootable {
 
     hw::Camera* mainCamera = nullptr;
     bool touchedOnScreen = false;
+    // The hand went down since the last frame, maybe up again already.
+    bool touchedSinceFrame = false;
+    hw::PointerId touchPointer = hw::kMousePointer;
 };
 
 }  // namespace game

@@ -7,6 +7,8 @@
 #include "engine/base/Text.h"
 #include "engine/data/Files.h"
 
+#include "engine/input/Pointer.h"
+
 namespace game {
 
 namespace {
@@ -33,6 +35,10 @@ enum EventBits : uint8_t {
     kSameY = 0x40,
     kInFrame = 0x80,
 };
+// An entry of a frame's events of this kind is no event: it names the pointer of the
+// pointer events after it, until the next such entry. A file starts with the mouse's,
+// so a session played with the mouse alone has none.
+constexpr uint8_t kPointerEntry = 5;
 enum ReporterBits : uint8_t { kAutoplay = 1, kHuman = 2, kShop = 4 };
 
 class Writer {
@@ -130,6 +136,12 @@ bool IsPointer(ReplayEvent::Kind k) {
            k == ReplayEvent::Kind::Up || k == ReplayEvent::Kind::CoverPress;
 }
 
+// The events that belong to one pointer (a cover takes any press).
+bool IsQueued(ReplayEvent::Kind k) {
+    return k == ReplayEvent::Kind::Down || k == ReplayEvent::Kind::Move ||
+           k == ReplayEvent::Kind::Up;
+}
+
 }  // namespace
 
 std::string EncodeReplay(const Replay& r) {
@@ -152,6 +164,7 @@ std::string EncodeReplay(const Replay& r) {
     body.Varint(r.frames.size());
     float dt = 0;
     hw::Vec2 last{};
+    uint8_t pointer = 0;
     for (const ReplayFrame& f : r.frames) {
         uint8_t flags = 0;
         if (std::memcmp(&f.dt, &dt, sizeof dt) != 0) flags |= kNewDt;
@@ -162,8 +175,20 @@ std::string EncodeReplay(const Replay& r) {
         if (flags & kNewDt) body.Float(f.dt);
         dt = f.dt;
         if (flags & kEvents) {
-            body.Varint(f.events.size());
+            std::size_t entries = f.events.size();
+            uint8_t now = pointer;
+            for (const ReplayEvent& e : f.events)
+                if (IsQueued(e.kind) && e.pointer != now) {
+                    now = e.pointer;
+                    ++entries;
+                }
+            body.Varint(entries);
             for (const ReplayEvent& e : f.events) {
+                if (IsQueued(e.kind) && e.pointer != pointer) {
+                    body.Byte(kPointerEntry);
+                    body.Byte(e.pointer);
+                    pointer = e.pointer;
+                }
                 uint8_t head = static_cast<uint8_t>(e.kind);
                 head |= static_cast<uint8_t>((e.tick << kTickShift) & kTickMask);
                 if (e.inFrame) head |= kInFrame;
@@ -293,6 +318,7 @@ std::optional<Replay> DecodeReplay(const std::string& bytes, const std::string& 
     if (in.Ok()) r.frames.reserve(frameCount);
     float dt = 0;
     hw::Vec2 last{};
+    uint8_t pointer = 0;
     for (uint64_t i = 0; i < frameCount && in.Ok(); ++i) {
         ReplayFrame f;
         const uint8_t flags = in.Byte();
@@ -307,6 +333,14 @@ std::optional<Replay> DecodeReplay(const std::string& bytes, const std::string& 
                 ReplayEvent e;
                 const uint8_t h = in.Byte();
                 const uint8_t kind = h & kKindMask;
+                if (h == kPointerEntry) {
+                    pointer = in.Byte();
+                    if (in.Ok() && pointer >= hw::kMaxPointers) {
+                        in.Fail("damaged: frame " + std::to_string(i + 1) + " names pointer " + std::to_string(pointer));
+                        break;
+                    }
+                    continue;
+                }
                 if (kind > static_cast<uint8_t>(ReplayEvent::Kind::Background)) {
                     in.Fail("damaged: frame " + std::to_string(i + 1) + " has an event of unknown kind " + std::to_string(kind));
                     break;
@@ -314,6 +348,7 @@ std::optional<Replay> DecodeReplay(const std::string& bytes, const std::string& 
                 e.kind = static_cast<ReplayEvent::Kind>(kind);
                 e.inFrame = h & kInFrame;
                 e.tick = static_cast<uint8_t>((h & kTickMask) >> kTickShift);
+                if (IsQueued(e.kind)) e.pointer = pointer;
                 if (IsPointer(e.kind)) {
                     e.pos.x = (h & kSameX) ? last.x : in.Float();
                     e.pos.y = (h & kSameY) ? last.y : in.Float();

@@ -28,6 +28,8 @@ struct ReplayEvent {
     bool inFrame = false;
     uint8_t tick = 0;
     hw::Vec2 pos{};
+    // Whose press, move or release: the mouse (0) or a finger (1 and up).
+    uint8_t pointer = 0;
     friend bool operator==(const ReplayEvent&, const ReplayEvent&) = default;
 };
 

@@ -36,9 +36,10 @@ void ReplayRecorder::Add(ReplayEvent e) {
     pending_.events.push_back(e);
 }
 
-void ReplayRecorder::Queued(int kind, hw::Vec2 ref) {
+void ReplayRecorder::Queued(int kind, hw::PointerId id, hw::Vec2 ref) {
     ReplayEvent e;
     e.kind = static_cast<ReplayEvent::Kind>(kind);
+    e.pointer = id;
     e.pos = ref;
     Add(e);
 }
@@ -92,7 +93,7 @@ void Apply(hw::World& world, const ReplayEvent& e) {
         case ReplayEvent::Kind::Down:
         case ReplayEvent::Kind::Move:
         case ReplayEvent::Kind::Up:
-            if (input) input->QueueRecorded(static_cast<int>(e.kind), e.pos);
+            if (input) input->QueueRecorded(static_cast<int>(e.kind), e.pointer, e.pos);
             break;
         case ReplayEvent::Kind::CoverPress:
             // Recorded where the pointer was on the field; the ad is on the canvas.

@@ -36,7 +36,7 @@ class ReplayRecorder : public hw::Input::Tap {
 
     const Replay& Recording() const { return replay_; }
 
-    void Queued(int kind, hw::Vec2 ref) override;
+    void Queued(int kind, hw::PointerId id, hw::Vec2 ref) override;
     void CoverPressed(hw::Vec2 ref) override;
 
   private:

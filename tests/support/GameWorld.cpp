@@ -106,20 +106,21 @@ Vec2 GameWorld::WorldToScreen(Vec2 p) {
     return {s.x, s.y};
 }
 
-void GameWorld::PressAt(Vec2 worldPos) {
-    PressAtScreen(WorldToScreen(worldPos));
+void GameWorld::PressAt(Vec2 worldPos, PointerId id) {
+    PressAtScreen(WorldToScreen(worldPos), id);
 }
-void GameWorld::MoveTo(Vec2 worldPos) {
-    MoveToScreen(WorldToScreen(worldPos));
+void GameWorld::MoveTo(Vec2 worldPos, PointerId id) {
+    MoveToScreen(WorldToScreen(worldPos), id);
 }
-void GameWorld::PressAtScreen(Vec2 ref) {
-    world_->Get<Input>()->PointerDown(ref);
+void GameWorld::PressAtScreen(Vec2 ref, PointerId id) {
+    world_->Get<Input>()->PointerDown(ref, id);
 }
-void GameWorld::MoveToScreen(Vec2 ref) {
-    world_->Get<Input>()->PointerMove(ref);
+void GameWorld::MoveToScreen(Vec2 ref, PointerId id) {
+    world_->Get<Input>()->PointerMove(ref, id);
 }
-void GameWorld::Release() {
-    world_->Get<Input>()->PointerUp(world_->Get<Input>()->Position());
+void GameWorld::Release(PointerId id) {
+    Input& in = *world_->Get<Input>();
+    in.PointerUp(in.Position(id), id);
 }
 
 bool GameWorld::Click(std::string_view path) {

@@ -19,6 +19,7 @@
 #include "engine/ads/AdNetwork.h"
 #include "engine/base/Math.h"
 #include "engine/data/AssetStore.h"
+#include "engine/input/Pointer.h"
 #include "engine/prefs/MemoryPreferenceStore.h"
 #include "engine/scene/World.h"
 #include "engine/setup/EngineSetup.h"
@@ -60,12 +61,15 @@ class GameWorld {
     float Now() const { return world_->Clock().Now(); }
 
     // Pointer input in world units (converted through the main camera) or in
-    // reference pixels (800 x 480, origin bottom-left). Delivered at the next Step.
-    void PressAt(Vec2 worldPos);
-    void MoveTo(Vec2 worldPos);
-    void PressAtScreen(Vec2 ref);
-    void MoveToScreen(Vec2 ref);
-    void Release();
+    // reference pixels (800 x 480, origin bottom-left), by the mouse or the finger
+    // given. Delivered at the next Step.
+    void PressAt(Vec2 worldPos, PointerId id = kMousePointer);
+    void MoveTo(Vec2 worldPos, PointerId id = kMousePointer);
+    void PressAtScreen(Vec2 ref, PointerId id = kMousePointer);
+    void MoveToScreen(Vec2 ref, PointerId id = kMousePointer);
+    // Lets go where the last Step left the pointer.
+    void Release(PointerId id = kMousePointer);
+    Vec2 WorldToScreen(Vec2 worldPos);
     // Presses and releases the centre of a UI element found by path ("HUD/Pause").
     bool Click(std::string_view path);
 
@@ -79,7 +83,6 @@ class GameWorld {
     static constexpr float kFrame = 1.0f / 60.0f;
 
   private:
-    Vec2 WorldToScreen(Vec2 p);
     std::filesystem::path fixtures_;
     std::unique_ptr<AssetStore> assets_;
     std::unique_ptr<World> world_;

@@ -118,7 +118,7 @@ TEST(UiDraw, ImagesNotShownYetAndPressedButtonsAreRasterisedWhenTheSceneIsFirstD
     EXPECT_EQ(rasters, 3u);
     Button* go = d.w.world.Find("HUD/Go")->GetComponent<Button>();
     ASSERT_NE(go, nullptr);
-    go->PointerDown({400, 60});
+    go->PointerDown(kMousePointer, {400, 60});
     d.w.world.Find("HUD/Board")->SetActive(true);
     std::vector<uint32_t> px = d.Frame();
     EXPECT_EQ(r.RasterCount(), rasters);

@@ -5,7 +5,9 @@
 
 #include <cmath>
 
+#include "engine/input/Input.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/UiRect.h"
 #include "game/combat/Player.h"
 #include "game/core/EventManager.h"
 #include "tests/game/combat/PlayerSide.h"
@@ -100,6 +102,70 @@ TEST_F(PlayerTest, TheArmTurnsToTheFingerWhereTheCrosshairShows) {
     g.Release();
     g.Step();
     EXPECT_FALSE(crosshair->Enabled());
+}
+
+TEST_F(PlayerTest, AQuickTapFiresOnceAndAimsWhereItWas) {
+    // Down and up before one frame: no frame ever sees the finger down.
+    struct Case {
+        float x, y;
+        hw::PointerId finger;
+    };
+    const Case cases[] = {{2, 1, hw::kMousePointer}, {-1, -2, 4}, {0.5f, 2.5f, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.finger);
+        Gunner t;
+        ASSERT_TRUE(t.Start(0));
+        hw::Input& in = *t.g.world().Get<hw::Input>();
+        const Vec2 at = t.g.WorldToScreen({c.x, c.y});
+        in.PointerDown(at, c.finger);
+        in.PointerUp(at, c.finger);
+        t.g.Step();
+        EXPECT_EQ(t.Placed(), 1u) << "one shot";
+        EXPECT_FALSE(t.player->TouchedOnScreen());
+        const Vec3 shoulder = t.g.Find("Gunner/Arm")->GetTransform().Position();
+        EXPECT_NEAR(t.g.Find("Gunner/Arm")->GetTransform().Rotation(),
+                    std::atan2(c.y - shoulder.y, c.x - shoulder.x) * kRadToDeg, 0.05f);
+        EXPECT_FALSE(t.g.Find("Gunner/Crosshair")->GetComponent<hw::SpriteRenderer>()->Enabled());
+        const float next = t.player->NextFire();
+        t.g.RunFor(1);
+        EXPECT_EQ(t.player->NextFire(), next) << "a tap is one shot, not a held finger";
+    }
+}
+
+TEST_F(PlayerTest, TheFingerOnTheFieldAimsAndFiresWhileAnotherPressesAButton) {
+    ASSERT_TRUE(Start(0));
+    constexpr hw::PointerId aim = 2, other = 5;
+    const hw::Rect sound = g.Find("HUD/SoundBtn")->GetComponent<hw::UiRect>()->ScreenRect();
+    const Vec2 button{sound.x + sound.w / 2, sound.y + sound.h / 2};
+    const int soundWas = g.prefs.GetInt("Sound", 1);
+    g.PressAt({2, 1}, aim);
+    g.Step();
+    // The other finger lands on the button, slides over the field and back, and lifts.
+    g.PressAtScreen(button, other);
+    g.Step();
+    g.MoveTo({-2, -1}, other);
+    g.Step();
+    g.MoveToScreen(button, other);
+    g.Step();
+    g.Release(other);
+    g.RunFor(0.3f);
+    EXPECT_NE(g.prefs.GetInt("Sound", 1), soundWas) << "the button was pressed";
+    EXPECT_TRUE(player->TouchedOnScreen());
+    const Vec3 cross = g.Find("Gunner/Crosshair")->GetTransform().Position();
+    EXPECT_NEAR(cross.x, 2, 0.02f);
+    EXPECT_NEAR(cross.y, 1, 0.02f);
+    // The aiming finger moves on and the gunner follows it, firing all along.
+    g.MoveTo({1, 2}, aim);
+    const float next = player->NextFire();
+    g.RunFor(1.1f);
+    EXPECT_GE(player->NextFire(), next + 2 * 0.5f - 1e-4f)
+        << "two more shots: still firing after the other finger lifted";
+    const Vec3 moved = g.Find("Gunner/Crosshair")->GetTransform().Position();
+    EXPECT_NEAR(moved.x, 1, 0.02f);
+    EXPECT_NEAR(moved.y, 2, 0.02f);
+    g.Release(aim);
+    g.Step();
+    EXPECT_FALSE(player->TouchedOnScreen());
 }
 
 TEST_F(PlayerTest, TheLoseEventTakesTheGunnerOutForTheRestOfTheBattle) {

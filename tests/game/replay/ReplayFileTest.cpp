@@ -35,6 +35,16 @@ Replay Sample(int frames) {
             f.events.push_back({Kind::Background, false, 0, {}});
             f.events.push_back({Kind::CoverPress, false, 0, {700, 40}});
         }
+        // Two fingers at once, one held across frames, the other tapping, with the
+        // mouse and a press on a cover between them.
+        if (i % 89 == 3) {
+            f.events.push_back({Kind::Down, false, 0, {300, 200}, 1});
+            f.events.push_back({Kind::Down, false, 0, {700, 420}, 10});
+            f.events.push_back({Kind::CoverPress, false, 0, {20, 30}});
+            f.events.push_back({Kind::Up, false, 0, {700, 420}, 10});
+            f.events.push_back({Kind::Move, true, 1, {301, 201}});
+        }
+        if (i % 89 == 4) f.events.push_back({Kind::Up, false, 0, {302, 202}, 1});
         f.check = static_cast<uint8_t>(i * 37);
         f.hasHash = i % 60 == 0;
         f.battleEnd = i == frames - 1;
@@ -117,6 +127,8 @@ TEST(ReplayFileTest, RefusesOtherVersionsAndTruncatedOrDamagedFiles) {
     using namespace std::string_literals;
     std::string manyFrames = "\x01\x04" "fill" "\x04" "Menu" "\x00\x01\x00"s;
     Varint(manyFrames, 100'000'000);
+    Replay pastLastPointer = Sample(10);
+    pastLastPointer.frames[3].events.push_back({Kind::Down, false, 0, {1, 2}, 11});
     const Case cases[] = {
         {"empty", "", "1.0.0", "truncated"},
         {"another file", "PK\x03\x04 zip file", "1.0.0", "not a replay file"},
@@ -136,6 +148,8 @@ TEST(ReplayFileTest, RefusesOtherVersionsAndTruncatedOrDamagedFiles) {
          "1.0.0", "damaged: its header gives an impossible body size"},
         {"more frames than bytes", FileAround(manyFrames, manyFrames.size()), "1.0.0",
          "damaged: it claims 100000000 frames"},
+        {"a pointer past the last", EncodeReplay(pastLastPointer), "1.0.0",
+         "damaged: frame 4 names pointer 11"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
