@@ -538,8 +538,7 @@ BENCHMARK(BM_StressBattleBox2DAlone)
 // The table's level with the most enemies, played from its start by the
 // autoplayer with every upgrade bought, until it is won or lost.
 int HeaviestLevel(hw::World& w) {
-    (void)w;
-    game::GameController* gc = game::GameController::Instance();
+    game::GameController* gc = w.Get<game::GameController>();
     return gc ? gc->LevelCount() : 0;
 }
 
@@ -588,7 +587,7 @@ void BM_HeaviestLevel(benchmark::State& state) {
             const auto t1 = std::chrono::steady_clock::now();
             const long a1 = Allocs();
             if (s.world->SceneName() != "GamePlay") break;
-            if (game::GameController* gc = game::GameController::Instance()) {
+            if (game::GameController* gc = s.world->Get<game::GameController>()) {
                 won = gc->WallHP() > 0 && !gc->IsSpawningEnemies() &&
                       gc->TotalEnemiesDead() >= gc->TotalEnemies();
                 enemies = gc->TotalEnemies();

@@ -212,7 +212,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* hw_web_probe() {
             first = false;
         }
     }
-    const auto* gc = game::GameController::Instance();
+    const auto* gc = world.Get<game::GameController>();
     std::vector<float> ms = p.frameMs;
     std::sort(ms.begin(), ms.end());
     std::snprintf(buf, sizeof buf,

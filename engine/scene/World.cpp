@@ -30,6 +30,8 @@ World::~World() {
         owned_.pop_back();
         last.reset();
     }
+    // Last made, first gone; nothing that subscribed to them is left.
+    while (!made_.empty()) made_.pop_back();
 }
 
 void World::SetService(const std::type_info* t, void* p) {

@@ -52,6 +52,18 @@ class World {
     T* Get() const {
         return static_cast<T*>(GetService(&typeid(T)));
     }
+    // A service the world makes the first time it is asked for and keeps for its
+    // whole life, destroyed after its scene and systems: the game's event hub and
+    // counters that outlive scene loads. Two worlds never share one.
+    template <class T>
+    T& Make() {
+        if (T* t = Get<T>()) return *t;
+        MadeService made{new T(), [](void* p) { delete static_cast<T*>(p); }};
+        T* t = static_cast<T*>(made.get());
+        made_.push_back(std::move(made));
+        Set<T>(t);
+        return *t;
+    }
     // Frame systems take part in the frame in their phase (FrameSystem.h). A system
     // registers itself when made and unregisters when destroyed; within one phase
     // systems run in the order they registered.
@@ -181,6 +193,8 @@ class World {
     Random visualRng_{7};
     Log log_;
     std::vector<std::pair<const std::type_info*, void*>> services_;
+    using MadeService = std::unique_ptr<void, void (*)(void*)>;
+    std::vector<MadeService> made_;
     std::vector<FrameSystem*> systems_;  // in phase order
     std::vector<FrameSystem*> systemScratch_;
     std::vector<std::unique_ptr<FrameSystem>> owned_;

@@ -6,7 +6,7 @@
 #include "engine/ads/Ads.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/core/Constants.h"
-#include "game/screens/Menu.h"
+#include "game/ads/RewardTaker.h"
 
 namespace game {
 
@@ -41,6 +41,16 @@ void ads::Describe(Fields& f) {
         f.Error("testDeviceId", "expected 32 hexadecimal digits, got \"" + testDeviceId + "\"");
 }
 
+namespace {
+struct GameoverCount {
+    int value = 0;
+};
+}  // namespace
+
+int& ads::GameoverCounter(hw::World& world) {
+    return world.Make<GameoverCount>().value;
+}
+
 // ---------------------------------------------------------------- first frame
 
 void ads::OnFirstFrame() {
@@ -49,11 +59,13 @@ void ads::OnFirstFrame() {
     // one that survived from the first scene stays the only one. Removal waits for the end of
     // the frame, so two new ones of the same scene both count each other: the first to get here
     // stays.
-    if (GetWorld().FindBehaviours<ads>().size() > 1 && _instance && _instance != this) {
+    // The world's ads behaviour (GetWorld().Get<ads>()) is the one that stayed.
+    ads* const kept = GetWorld().Get<ads>();
+    if (GetWorld().FindBehaviours<ads>().size() > 1 && kept && kept != this) {
         GetWorld().Destroy(&GetEntity());
         return;
     }
-    _instance = this;
+    GetWorld().Set<ads>(this);
     network = GetWorld().Get<hw::ads::AdNetwork>();
     RequestBanner();
     RequestInterstitial();
@@ -64,7 +76,7 @@ void ads::OnFirstFrame() {
 
 void ads::OnRemoved() {
     *alive = false;
-    if (_instance == this) _instance = nullptr;
+    if (GetWorld().Get<ads>() == this) GetWorld().Set<ads>(nullptr);
 }
 
 void ads::RequestBanner() {
@@ -119,10 +131,11 @@ void ads::RequestRewardBasedVideo() {
 
 void ads::OnFrame() {
     // A duplicate that is about to go does not touch the shared counter.
-    if (_instance != this) return;
-    if (gameoverCounter == showInterstitialEveryXGameover) {
+    if (GetWorld().Get<ads>() != this) return;
+    int& gameovers = GameoverCounter(GetWorld());
+    if (gameovers == showInterstitialEveryXGameover) {
         showAds();
-        gameoverCounter = 0;
+        gameovers = 0;
     }
 }
 
@@ -176,7 +189,7 @@ void ads::HandleRewardBasedVideoStarted() {}
 // Videos start from the menu, but the player may have left it while the reward was on its way:
 // the coins then go straight into the saved game.
 void ads::HandleRewardBasedVideoRewarded() {
-    if (Menu* menu = Menu::_menu) {
+    if (RewardTaker* menu = GetWorld().Get<RewardTaker>()) {
         menu->ClaimReward(RewardedVideo);
         return;
     }

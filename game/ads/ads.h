@@ -7,6 +7,10 @@
 
 #include "game/core/Common.h"
 
+namespace hw {
+class World;
+}
+
 namespace hw::ads {
 class AdNetwork;
 class BannerView;
@@ -26,16 +30,15 @@ class ads : public Behaviour {
     void OnFrame() override;
     void OnRemoved() override;
 
-    // The surviving ads behaviour, or null before its first frame.
-    static ads* Instance() { return _instance; }
     void ShowBannerAds();
     void HideBannerAds();
     void ShowRewardBasedVideo();
     void RequestRewardBasedVideo();
     void showAds();
 
-    // Ended battles since the last interstitial attempt; the HUD adds one per result board.
-    static inline int gameoverCounter = 0;
+    // Ended battles since the last interstitial attempt; the HUD adds one per result
+    // board. The world keeps it across scene loads, with or without an ads behaviour.
+    static int& GameoverCounter(hw::World& world);
 
   private:
     void RequestBanner();
@@ -56,7 +59,6 @@ class ads : public Behaviour {
     int showInterstitialEveryXGameover = 0;
     int RewardedVideo = 0;
     std::string testDeviceId;
-    static inline ads* _instance = nullptr;
     std::unique_ptr<hw::ads::InterstitialAd> interstitial;
     // The interstitial on screen: destroying its handle would take it off the screen, so it
     // is kept until the player closes it.

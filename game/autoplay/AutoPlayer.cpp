@@ -56,7 +56,7 @@ void AutoPlayer::Update(bool covering) {
     if (world_.SceneFrames() == 0) NewScene();
     if (settings_.watchOnly) {
         if (inBattle_)
-            if (GameController* gc = GameController::Instance(); gc && gc->HadFirstFrame())
+            if (GameController* gc = world_.Get<GameController>(); gc && gc->HadFirstFrame())
                 WatchBattle(*gc);
         return;
     }
@@ -156,8 +156,8 @@ void AutoPlayer::PlayMenu() {
     LetGo();
     // Between battles: spend the coins by the fixed rule, one level a frame.
     if (settings_.shop) {
-        if (!Menu::_menu || !Menu::_menu->HadFirstFrame()) return;  // the menu has not read the store yet
-        if (AutoShopper::BuyOne(*Menu::_menu)) return;
+        if (!world_.Get<Menu>() || !world_.Get<Menu>()->HadFirstFrame()) return;  // the menu has not read the store yet
+        if (AutoShopper::BuyOne(*world_.Get<Menu>())) return;
     }
     // The main menu's play button; from any other board, the way back to it.
     if (ClickOp("PlayGame")) return;
@@ -167,8 +167,8 @@ void AutoPlayer::PlayMenu() {
 // ---------------------------------------------------------------- the battle
 
 void AutoPlayer::PlayBattle() {
-    GameController* gc = GameController::Instance();
-    UIManager* ui = UIManager::Instance();
+    GameController* gc = world_.Get<GameController>();
+    UIManager* ui = world_.Get<UIManager>();
     if (!gc || !ui || !gc->HadFirstFrame()) return;
     if (WatchBattle(*gc)) {
         ClickOp("BackToMenu", 0);

@@ -152,7 +152,7 @@ void GameController::FillPools(int level) {
     if (auto* coin = spareCoins.empty() ? nullptr : spareCoins.front()->GetBehaviour<SingleCoin>())
         coin->ReadyRoutines(coins);
     // Every enemy listens for a lost battle while it is in play.
-    Hub().OnLoseLevel.Reserve(Hub().OnLoseLevel.SubscriberCount() + lives);
+    Hub(GetWorld()).OnLoseLevel.Reserve(Hub(GetWorld()).OnLoseLevel.SubscriberCount() + lives);
 }
 
 }  // namespace game

@@ -13,7 +13,6 @@
 #include "game/core/Upgrades.h"
 #include "game/core/SoundManager.h"
 #include "game/enemies/EnemyMovement.h"
-#include "game/screens/UIManager.h"
 
 namespace game {
 
@@ -73,13 +72,13 @@ void GameController::Describe(Fields& f) {
 // ---------------------------------------------------------------- level flow
 
 void GameController::HandleCreated() {
-    Singleton::HandleCreated();
+    WorldService::HandleCreated();
     fullWallHP_ = wallHP;
 }
 
 void GameController::OnFirstFrame() {
-    uiManager = UIManager::Instance();
-    soundManager = SoundManager::Instance();
+    uiManager = GetWorld().Get<BattleView>();
+    soundManager = GetWorld().Get<SoundManager>();
     hw::PreferenceStore& prefs = GetWorld().Prefs();
     currentCoin_ = prefs.GetFloat(Constants::COIN, 0);
     if (uiManager) uiManager->UpdateCoin(currentCoin_);
@@ -93,7 +92,7 @@ void GameController::OnFirstFrame() {
     if (auto* physics = GetWorld().Get<hw::PhysicsWorld>()) physics->ReadyBodies();
     CheckMedals();
     CheckLevelStatus();
-    if (ads* a = ads::Instance()) a->HideBannerAds();
+    if (ads* a = GetWorld().Get<ads>()) a->HideBannerAds();
 }
 
 int GameController::SavedLevel() {
@@ -197,11 +196,11 @@ void GameController::SpawnCoin(int32_t coinNumber, Vec3 position) {
 // ---------------------------------------------------------------- economy and outcome
 
 void GameController::OnActivated() {
-    Subscribe(Hub().OnSpawnEffect, Bind<&GameController::GetEffect>(this));
-    Subscribe(Hub().OnSpawnCoin, Bind<&GameController::SpawnCoin>(this));
-    Subscribe(Hub().OnGetCoin, Bind<&GameController::IncreaseCoin>(this));
-    Subscribe(Hub().OnGetScore, Bind<&GameController::IncreaseScore>(this));
-    Subscribe(Hub().OnHumanWallIsAttack, Bind<&GameController::DecreaseWallHP>(this));
+    Subscribe(Hub(GetWorld()).OnSpawnEffect, Bind<&GameController::GetEffect>(this));
+    Subscribe(Hub(GetWorld()).OnSpawnCoin, Bind<&GameController::SpawnCoin>(this));
+    Subscribe(Hub(GetWorld()).OnGetCoin, Bind<&GameController::IncreaseCoin>(this));
+    Subscribe(Hub(GetWorld()).OnGetScore, Bind<&GameController::IncreaseScore>(this));
+    Subscribe(Hub(GetWorld()).OnHumanWallIsAttack, Bind<&GameController::DecreaseWallHP>(this));
 }
 
 void GameController::CheckMedals() {
@@ -246,7 +245,7 @@ void GameController::DecreaseWallHP(int32_t damage) {
         wallHP = 0;
         if (wallAnim) wallAnim->Play();
         StopRoutine(waves_);
-        Hub().LoseLevel();
+        Hub(GetWorld()).LoseLevel();
         win_ = false;
         if (uiManager) uiManager->PrepareShowEndGameNotify(false);
         if (soundManager) {

@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "engine/scene/EntityPool.h"
+#include "game/battle/BattleView.h"
 #include "game/battle/EnemyType.h"
 #include "game/battle/Level.h"
+#include "game/core/Battle.h"
 #include "game/core/Common.h"
 #include "game/core/EventManager.h"
 #include "game/core/Rules.h"
-#include "game/core/Singleton.h"
+#include "game/core/WorldService.h"
 
 namespace hw {
 class Animation;
@@ -24,9 +26,8 @@ class SpriteRenderer;
 namespace game {
 
 class SoundManager;
-class UIManager;
 
-class GameController : public Singleton<GameController> {
+class GameController : public WorldService<GameController, Battle> {
 public:
     void Describe(Fields& f) override;
     void OnActivated() override;
@@ -42,12 +43,12 @@ public:
     // when the player closes a tutorial).
     void StartLevel();
     // Called by dying enemies (once per death), and by the missile button.
-    void CheckTotalEnemies();
+    void CheckTotalEnemies() override;
     void SpawnMissileRain();
 
-    Entity* PointPullCoin() const { return pointPullCoin; }
-    int TotalEnemies() const { return totalEnemies; }
-    void SetTotalEnemies(int v) { totalEnemies = v; }
+    Entity* PointPullCoin() const override { return pointPullCoin; }
+    int TotalEnemies() const override { return totalEnemies; }
+    void SetTotalEnemies(int v) override { totalEnemies = v; }
     float CurrentCoin() const { return currentCoin_; }
     void SetCurrentCoin(float v) { currentCoin_ = v; }
     float CoinsReached() const { return coinsReached_; }
@@ -56,7 +57,7 @@ public:
     void SetEnemiesDead(int v) { enemiesDead_ = v; }
     int MissilesUsed() const { return missilesUsed_; }
     void SetMissilesUsed(int v) { missilesUsed_ = v; }
-    bool Win() const { return win_; }
+    bool Win() const override { return win_; }
     // Whether the last enemy fell before the wall broke (the last level too).
     bool LevelWon() const { return levelWon_; }
     void SetWin(bool v) { win_ = v; }
@@ -107,7 +108,7 @@ private:
     // Earns a medal once: saved, and announced by the HUD.
     void Award(int medal);
 
-    UIManager* uiManager = nullptr;
+    BattleView* uiManager = nullptr;
     SoundManager* soundManager = nullptr;
     // What the battle clones, one pool per kind: the two hit effects, the explosion,
     // the coin, then the seven enemy kinds in EnemyType order. The pools' roots are

@@ -24,7 +24,7 @@ void Bullet::OnActivated() {
 }
 
 void Bullet::OnFirstFrame() {
-    soundManager = SoundManager::Instance();
+    soundManager = GetWorld().Get<SoundManager>();
     originalPos = GetEntity().GetTransform().LocalPosition();
     originalDamage = damage;
 }
@@ -44,10 +44,10 @@ void Bullet::OnSensorContact(hw::Collider2D& other) {
 
 void Bullet::Impact(bool wall) {
     const Vec3 at = GetEntity().GetTransform().Position();
-    if (!soundManager) soundManager = SoundManager::Instance();
+    if (!soundManager) soundManager = GetWorld().Get<SoundManager>();
     switch (bulletType) {
         case Bulletype::HUMAN_BULLET:
-            Hub().EffectEvent(Events::HUMAN_BULLET_COLLIDE, at);
+            Hub(GetWorld()).EffectEvent(Events::HUMAN_BULLET_COLLIDE, at);
             if (soundManager) soundManager->PlayAudio(soundManager->impactAS);
             break;
         case Bulletype::HUMAN_ROCKET:
@@ -55,13 +55,13 @@ void Bullet::Impact(bool wall) {
             if (soundManager) soundManager->PlayAudio(soundManager->explosionAS);
             break;
         case Bulletype::ENEMY_BULLET:
-            Hub().EffectEvent(Events::ENEMY_BULLET_COLLIDE, at);
-            if (wall) Hub().HumanIsAttacked(damage);
+            Hub(GetWorld()).EffectEvent(Events::ENEMY_BULLET_COLLIDE, at);
+            if (wall) Hub(GetWorld()).HumanIsAttacked(damage);
             if (soundManager) soundManager->PlayAudio(soundManager->impactAS);
             break;
         case Bulletype::ENEMY_ROCKET:
-            Hub().EffectEvent(Events::EXPLODE, at);
-            if (wall) Hub().HumanIsAttacked(damage);
+            Hub(GetWorld()).EffectEvent(Events::EXPLODE, at);
+            if (wall) Hub(GetWorld()).HumanIsAttacked(damage);
             if (soundManager) soundManager->PlayAudio(soundManager->explosionAS);
             break;
     }
@@ -77,7 +77,7 @@ void Bullet::OnDeactivated() {
     // the same, once.
     if (humanSide && !isCollide && !leftView_ && !sceneEnding) Impact(false);
     if (bulletType == Bulletype::HUMAN_ROCKET) {
-        if (!sceneEnding) Hub().EffectEvent(Events::EXPLODE, GetEntity().GetTransform().Position());
+        if (!sceneEnding) Hub(GetWorld()).EffectEvent(Events::EXPLODE, GetEntity().GetTransform().Position());
         GetEntity().GetTransform().SetLocalPosition(originalPos);
         damage = originalDamage;
     }

@@ -55,7 +55,7 @@ void Grenada::Explode() {
     // Two contacts of one step may both arrive: the first one ends the throw.
     if (!flying_) return;
     flying_ = false;
-    Hub().EffectEvent(Events::EXPLODE, GetEntity().GetTransform().Position());
+    Hub(GetWorld()).EffectEvent(Events::EXPLODE, GetEntity().GetTransform().Position());
     GetEntity().SetActive(false);
 }
 
@@ -65,7 +65,7 @@ void Grenada::OnDeactivated() {
     // Leaving the scene is no explosion.
     if (!flying_ || GetEntity().IsRemoved()) return;
     flying_ = false;
-    Hub().EffectEvent(Events::EXPLODE, GetEntity().GetTransform().Position());
+    Hub(GetWorld()).EffectEvent(Events::EXPLODE, GetEntity().GetTransform().Position());
 }
 
 }  // namespace game

@@ -5,7 +5,7 @@
 
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/Animator.h"
-#include "game/battle/GameController.h"
+#include "game/core/Battle.h"
 #include "game/core/Constants.h"
 #include "game/core/SoundManager.h"
 
@@ -29,9 +29,9 @@ void Helper::Describe(Fields& f) {
 }
 
 void Helper::OnActivated() {
-    Subscribe(Hub().OnHelperDetectEnemy, Bind<&Helper::DetectEnemy>(this));
-    Subscribe(Hub().OnEnemyDisappearAwayHelperVision, Bind<&Helper::EnemyOutOfVision>(this));
-    Subscribe(Hub().OnLoseLevel, Bind<&Helper::Disappear>(this));
+    Subscribe(Hub(GetWorld()).OnHelperDetectEnemy, Bind<&Helper::DetectEnemy>(this));
+    Subscribe(Hub(GetWorld()).OnEnemyDisappearAwayHelperVision, Bind<&Helper::EnemyOutOfVision>(this));
+    Subscribe(Hub(GetWorld()).OnLoseLevel, Bind<&Helper::Disappear>(this));
 }
 
 void Helper::OnFirstFrame() {
@@ -53,7 +53,7 @@ void Helper::CheckUpgrade() {
 }
 
 void Helper::OnFrame() {
-    const GameController* gc = GameController::Instance();
+    const Battle* gc = GetWorld().Get<Battle>();
     if (!enemiesInVision.empty() && !(gc && gc->Win())) ShootEnemies();
 }
 

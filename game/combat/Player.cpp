@@ -23,9 +23,9 @@ void Player::Describe(Fields& f) {
 }
 
 void Player::OnActivated() {
-    Subscribe(Hub().OnHandDown, Bind<&Player::HandDown>(this));
-    Subscribe(Hub().OnHandUp, Bind<&Player::HandUp>(this));
-    Subscribe(Hub().OnLoseLevel, Bind<&Player::Disappear>(this));
+    Subscribe(Hub(GetWorld()).OnHandDown, Bind<&Player::HandDown>(this));
+    Subscribe(Hub(GetWorld()).OnHandUp, Bind<&Player::HandUp>(this));
+    Subscribe(Hub(GetWorld()).OnLoseLevel, Bind<&Player::Disappear>(this));
 }
 
 void Player::OnFirstFrame() {

@@ -29,7 +29,7 @@ void Shootable::OnFirstFrame() {
         bullets.Open();
     else
         bullets.Open(GetWorld(), BulletPoolName(), bulletTemplate);
-    soundManager = SoundManager::Instance();
+    soundManager = GetWorld().Get<SoundManager>();
     attackHash = hw::Animator::Id("Attack");
 }
 

@@ -1,7 +1,7 @@
 #include "game/combat/SingleCoin.h"
 
 #include "engine/physics/Rigidbody2D.h"
-#include "game/battle/GameController.h"
+#include "game/core/Battle.h"
 
 namespace game {
 
@@ -41,7 +41,7 @@ void SingleCoin::PrepareToMove() {
 
 void SingleCoin::OnFrame() {
     if (!isMoving) return;
-    GameController* gc = GameController::Instance();
+    Battle* gc = GetWorld().Get<Battle>();
     Entity* target = gc ? gc->PointPullCoin() : nullptr;
     const float t = (Now() - timeStartMove) / timeToMove;
     // Read every frame, so a collection point that moves is followed.
@@ -50,7 +50,7 @@ void SingleCoin::OnFrame() {
             Lerp(startPos, target->GetTransform().Position(), Clamp01(t)));
     if (t >= 1) {
         isMoving = false;
-        Hub().PlayerGetCoin();
+        Hub(GetWorld()).PlayerGetCoin();
         GetEntity().SetActive(false);
     }
 }

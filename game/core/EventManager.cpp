@@ -1,10 +1,11 @@
 #include "game/core/EventManager.h"
 
+#include "engine/scene/World.h"
+
 namespace game {
 
-EventManager& EventManager::Instance() {
-    static EventManager hub;
-    return hub;
+EventManager& EventManager::Of(hw::World& world) {
+    return world.Make<EventManager>();
 }
 
 void EventManager::PlayerHandEvent(Events eventName) {

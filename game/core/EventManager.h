@@ -1,4 +1,4 @@
-// The process-wide event hub: ten events, raised only through the hub's raise
+// The world's event hub: ten events, raised only through the hub's raise
 // operations; behaviours subscribe while their entity is active.
 #pragma once
 
@@ -13,7 +13,8 @@
 
 namespace hw {
 class Entity;
-}
+class World;
+}  // namespace hw
 
 namespace game {
 
@@ -91,8 +92,9 @@ private:
 
 class EventManager {
 public:
-    // Created on first use and lives until the process ends; scene loads never touch it.
-    static EventManager& Instance();
+    // The world's hub: made on its first use, gone with the world; scene loads never
+    // touch it. Each world has its own, so two worlds never hear each other.
+    static EventManager& Of(hw::World& world);
 
     Event<> OnHandDown;
     Event<> OnHandUp;
@@ -113,12 +115,9 @@ public:
     void AddScore(float score);
     void HumanIsAttacked(int32_t damage);
     void LoseLevel();
-
-private:
-    EventManager() = default;
 };
 
-// The hub, for behaviours that raise or subscribe.
-inline EventManager& Hub() { return EventManager::Instance(); }
+// The hub, for behaviours that raise or subscribe: Hub(GetWorld()).
+inline EventManager& Hub(hw::World& world) { return EventManager::Of(world); }
 
 }  // namespace game

@@ -7,7 +7,7 @@
 #include "engine/base/Random.h"
 
 #include "game/core/Common.h"
-#include "game/core/Singleton.h"
+#include "game/core/WorldService.h"
 
 namespace hw {
 class AudioClip;
@@ -16,7 +16,7 @@ class AudioSource;
 
 namespace game {
 
-class SoundManager : public Singleton<SoundManager> {
+class SoundManager : public WorldService<SoundManager> {
 public:
     using Group = std::vector<hw::AudioSource*>;
     void Describe(Fields& f) override;

@@ -20,7 +20,7 @@ void Enemy::Describe(Fields& f) {
 }
 
 void Enemy::OnActivated() {
-    Subscribe(Hub().OnLoseLevel, Bind<&Enemy::Stop>(this));
+    Subscribe(Hub(GetWorld()).OnLoseLevel, Bind<&Enemy::Stop>(this));
     isMoving = false;
     canShoot = false;
     SetPointAppear();

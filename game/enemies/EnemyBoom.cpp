@@ -16,7 +16,7 @@ void EnemyBoom::Describe(Fields& f) {
 }
 
 void EnemyBoom::OnActivated() {
-    Subscribe(Hub().OnLoseLevel, Bind<&EnemyBoom::Stop>(this));
+    Subscribe(Hub(GetWorld()).OnLoseLevel, Bind<&EnemyBoom::Stop>(this));
     isMoving = false;
     NewLife();
     SetPointAppear();
@@ -34,9 +34,9 @@ void EnemyBoom::AttackHuman() {
     isDead = true;
     HP = 0;
     const Vec3 at = GetEntity().GetTransform().Position();
-    Hub().HumanIsAttacked(attackDamage);
-    Hub().EffectEvent(Events::EXPLODE, at);
-    Hub().HelperEvent(Events::ENEMY_DISAPPEAR_AWAY_HELPER_VISION, &GetEntity());
+    Hub(GetWorld()).HumanIsAttacked(attackDamage);
+    Hub(GetWorld()).EffectEvent(Events::EXPLODE, at);
+    Hub(GetWorld()).HelperEvent(Events::ENEMY_DISAPPEAR_AWAY_HELPER_VISION, &GetEntity());
     if (soundManager) soundManager->PlayAudio(soundManager->explosionAS);
     // HP is 0, so switching off counts the bomber as killed.
     GetEntity().SetActive(false);

@@ -18,7 +18,7 @@ void EnemyMelee::Describe(Fields& f) {
 }
 
 void EnemyMelee::OnActivated() {
-    Subscribe(Hub().OnLoseLevel, Bind<&EnemyMelee::Stop>(this));
+    Subscribe(Hub(GetWorld()).OnLoseLevel, Bind<&EnemyMelee::Stop>(this));
     isMoving = false;
     canAttack = false;
     SetPointAppear();
@@ -48,7 +48,7 @@ void EnemyMelee::AttackHuman() {
 }
 
 void EnemyMelee::Attack() {
-    Hub().HumanIsAttacked(attackDamage);
+    Hub(GetWorld()).HumanIsAttacked(attackDamage);
 }
 
 void EnemyMelee::Stop() {

@@ -23,7 +23,7 @@ void EnemyShip::Describe(Fields& f) {
 }
 
 void EnemyShip::OnActivated() {
-    Subscribe(Hub().OnLoseLevel, Bind<&EnemyShip::Stop>(this));
+    Subscribe(Hub(GetWorld()).OnLoseLevel, Bind<&EnemyShip::Stop>(this));
     isMoving = false;
     canSpawn = false;
     SetPointAppear();

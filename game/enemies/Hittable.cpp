@@ -1,7 +1,7 @@
 #include "game/enemies/Hittable.h"
 
 #include "engine/physics/Collider2D.h"
-#include "game/battle/GameController.h"
+#include "game/core/Battle.h"
 #include "game/combat/Bullet.h"
 #include "game/combat/Grenada.h"
 #include "game/core/Constants.h"
@@ -31,8 +31,8 @@ void Hittable::NewLife() {
 void Hittable::TakeReferences() {
     if (ready_) return;
     ready_ = true;
-    gameController = GameController::Instance();
-    soundManager = SoundManager::Instance();
+    gameController = GetWorld().Get<Battle>();
+    soundManager = GetWorld().Get<SoundManager>();
     originalHP = HP;
 }
 
@@ -45,7 +45,7 @@ void Hittable::OnSensorContact(hw::Collider2D& other) {
     Entity& c = other.GetEntity();
     if (c.CompareTag(Constants::tag_1) && !isDetected) {
         isDetected = true;
-        Hub().HelperEvent(Events::HELPER_DETECT_ENEMY, WholeEnemy());
+        Hub(GetWorld()).HelperEvent(Events::HELPER_DETECT_ENEMY, WholeEnemy());
     }
     const std::optional<int> d = HitDamage(c);
     if (!d) return;
@@ -80,10 +80,10 @@ void Hittable::Die() {
     SetBar(0);
     Entity* whole = WholeEnemy();
     Entity* root = whole ? whole : &GetEntity();
-    Hub().EffectEvent(Events::EXPLODE, GetEntity().GetTransform().Position());
-    Hub().SpawnCoinEvent(coinNumber, root->GetTransform().Position());
-    Hub().AddScore(scoreBonus);
-    Hub().HelperEvent(Events::ENEMY_DISAPPEAR_AWAY_HELPER_VISION, whole);
+    Hub(GetWorld()).EffectEvent(Events::EXPLODE, GetEntity().GetTransform().Position());
+    Hub(GetWorld()).SpawnCoinEvent(coinNumber, root->GetTransform().Position());
+    Hub(GetWorld()).AddScore(scoreBonus);
+    Hub(GetWorld()).HelperEvent(Events::ENEMY_DISAPPEAR_AWAY_HELPER_VISION, whole);
     if (soundManager) {
         soundManager->PlayAudio(soundManager->explosionAS);
         if (dieCry_) soundManager->PlayAudio(soundManager->enemyDieAS);

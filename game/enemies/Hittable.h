@@ -10,7 +10,7 @@
 
 namespace game {
 
-class GameController;
+class Battle;
 class SoundManager;
 
 class Hittable : public Behaviour {
@@ -50,7 +50,7 @@ class Hittable : public Behaviour {
     virtual Entity* WholeEnemy() { return &GetEntity(); }
     void SetBar(float fraction);
 
-    GameController* gameController = nullptr;
+    Battle* gameController = nullptr;
     SoundManager* soundManager = nullptr;
     Entity* hpBar = nullptr;
     int HP = 100;

@@ -2,7 +2,7 @@
 
 #include "engine/render/Animator.h"
 #include "engine/render/SpriteRenderer.h"
-#include "game/battle/GameController.h"
+#include "game/core/Battle.h"
 #include "game/core/SoundManager.h"
 
 namespace game {
@@ -26,7 +26,7 @@ void MiniEnemy::Describe(Fields& f) {
 }
 
 void MiniEnemy::OnActivated() {
-    Subscribe(Hub().OnLoseLevel, Bind<&MiniEnemy::Stop>(this));
+    Subscribe(Hub(GetWorld()).OnLoseLevel, Bind<&MiniEnemy::Stop>(this));
     isFalling = true;
     canShoot = false;
     ShowParachute(true);
@@ -37,7 +37,7 @@ void MiniEnemy::OnActivated() {
         landY = startPointToRun_AxisY[static_cast<std::size_t>(k)];
     }
     MoveTo({here.x, landY, 0});
-    if (auto* gc = GameController::Instance()) gc->SetTotalEnemies(gc->TotalEnemies() + 1);
+    if (auto* gc = GetWorld().Get<Battle>()) gc->SetTotalEnemies(gc->TotalEnemies() + 1);
 }
 
 void MiniEnemy::OnFirstFrame() {

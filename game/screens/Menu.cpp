@@ -157,12 +157,12 @@ void Menu::DescribeOps(Ops& o) {
 }
 
 void Menu::HandleCreated() {
-    _menu = this;
+    Publish(this);
 }
 
 // A reward or a call that comes after the menu scene has gone must not reach a dead menu.
 void Menu::HandleRemoved() {
-    if (_menu == this) _menu = nullptr;
+    if (GetWorld().Get<Menu>() == this) Publish(nullptr);
 }
 
 // ---------------------------------------------------------------- lines
@@ -272,7 +272,7 @@ float Menu::Coins() const {
 // ---------------------------------------------------------------- first frame
 
 void Menu::OnFirstFrame() {
-    if (ads* a = ads::Instance()) a->HideBannerAds();
+    if (ads* a = GetWorld().Get<ads>()) a->HideBannerAds();
     // A save that has reached the start-over level begins again, keeping only the sound switch.
     if (GetWorld().Prefs().GetInt(Constants::LEVEL, 1) == rules::kStartOverLevel) WipeSavedGame();
     // The battle may have been left from its pause board.
@@ -461,7 +461,7 @@ void Menu::ResetUpgrade(std::string_view key, const std::vector<int>& upgradeCos
 // ---------------------------------------------------------------- rewarded video
 
 void Menu::ViewRewardVideo() {
-    if (ads* a = ads::Instance()) a->ShowRewardBasedVideo();
+    if (ads* a = GetWorld().Get<ads>()) a->ShowRewardBasedVideo();
 }
 
 void Menu::ClaimReward(int _value) {

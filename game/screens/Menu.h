@@ -8,8 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "game/ads/RewardTaker.h"
 #include "game/core/Common.h"
-#include "game/core/Singleton.h"
+#include "game/core/WorldService.h"
 
 namespace hw {
 class AudioSource;
@@ -20,7 +21,7 @@ class Sprite;
 
 namespace game {
 
-class Menu : public Singleton<Menu> {
+class Menu : public WorldService<Menu, RewardTaker> {
   public:
     // The four upgrade lines, in the order every operation walks them.
     enum LineIndex { PLAYER = 0, HELPER = 1, MISSILE = 2, GRENADE = 3 };
@@ -47,7 +48,7 @@ class Menu : public Singleton<Menu> {
     void CloseMedalsBoard();
 
     // The ads behaviour credits a watched rewarded video here.
-    void ClaimReward(int _value);
+    void ClaimReward(int _value) override;
     // One purchase of the line stored under key; false (nothing bought, nothing shown) when the
     // line is at its top level or the coins do not cover the next price.
     bool BuyUpgrade(std::string_view key, const std::vector<int>& iupgradeCost,
@@ -75,11 +76,9 @@ class Menu : public Singleton<Menu> {
     Entity* ShopBoard() const { return shop; }
     Entity* MainMenuBoard() const { return mainMenu; }
 
-    // The living menu; the ads behaviour reaches the menu through it.
-    static inline Menu* _menu = nullptr;
-
   protected:
-    // The menu registers itself in _menu instead of the base's Instance.
+    // The menu scene comes back with every return from a battle: the newest menu
+    // is the world's, and the ads behaviour hands it a video's reward.
     void HandleCreated() override;
     void HandleRemoved() override;
 

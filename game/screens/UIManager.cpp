@@ -106,8 +106,8 @@ void UIManager::DescribeOps(Ops& o) {
 // ---------------------------------------------------------------- first frame
 
 void UIManager::OnFirstFrame() {
-    gameController = GameController::Instance();
-    soundManager = SoundManager::Instance();
+    gameController = GetWorld().Get<GameController>();
+    soundManager = GetWorld().Get<SoundManager>();
     grenadeUsed = GetWorld().Prefs().GetInt(Constants::GRENADES_USED, 0);
     CheckSoundSetting();
     CheckUnlock();
@@ -184,7 +184,7 @@ void UIManager::ShowTutorials(int currentLevel) {
             break;
         case rules::Opens::HELPER:
             prefs.SetInt(Constants::HELPER_UPGRADE_UNLOCK, 1);
-            if (!gameController) gameController = GameController::Instance();
+            if (!gameController) gameController = GetWorld().Get<GameController>();
             if (gameController) SetActive(gameController->helper, true);
             break;
         case rules::Opens::GRENADE:
@@ -208,18 +208,18 @@ void UIManager::CheckTutorial(int tutorial) {
     SetActive(fadeImg, false);
     for (Entity* page : tutorials)
         if (page && page->ActiveSelf()) page->SetActive(false);
-    if (!gameController) gameController = GameController::Instance();
+    if (!gameController) gameController = GetWorld().Get<GameController>();
     if (gameController) gameController->StartLevel();
 }
 
 // ---------------------------------------------------------------- play area and attack buttons
 
 void UIManager::DetectTouch() {
-    Hub().PlayerHandEvent(Events::HAND_DOWN);
+    Hub(GetWorld()).PlayerHandEvent(Events::HAND_DOWN);
 }
 
 void UIManager::LostTouch() {
-    Hub().PlayerHandEvent(Events::HAND_UP);
+    Hub(GetWorld()).PlayerHandEvent(Events::HAND_UP);
 }
 
 void UIManager::MissileAttack() {
@@ -279,8 +279,8 @@ void UIManager::ShowEndGame() {
     if (resulrBoardTitleTxt) resulrBoardTitleTxt->SetText(winGame ? "VICTORY" : "DEFEAT");
     if (resulrBoardScoreTxt && scoreInGameTxt) resulrBoardScoreTxt->SetText(scoreInGameTxt->Text());
     SetActive(resultBoard, true);
-    if (ads* a = ads::Instance()) a->ShowBannerAds();
-    ++ads::gameoverCounter;
+    if (ads* a = GetWorld().Get<ads>()) a->ShowBannerAds();
+    ++ads::GameoverCounter(GetWorld());
 }
 
 void UIManager::PrepareShowFinalNotify() {
@@ -320,7 +320,7 @@ void UIManager::PauseGame() {
     GetWorld().Clock().SetTimeScale(0);
     SetActive(fadeImg, true);
     SetActive(pauseBoard, true);
-    if (ads* a = ads::Instance()) a->ShowBannerAds();
+    if (ads* a = GetWorld().Get<ads>()) a->ShowBannerAds();
 }
 
 void UIManager::ResumeGame() {
@@ -328,7 +328,7 @@ void UIManager::ResumeGame() {
     GetWorld().Clock().SetTimeScale(1);
     SetActive(fadeImg, false);
     SetActive(pauseBoard, false);
-    if (ads* a = ads::Instance()) a->HideBannerAds();
+    if (ads* a = GetWorld().Get<ads>()) a->HideBannerAds();
 }
 
 void UIManager::ToggleSpeed() {
@@ -352,7 +352,7 @@ void UIManager::RestartGame() {
     // the battle is dropped. Either way there is nothing left to store here.
     GetWorld().Clock().SetTimeScale(1);
     GetWorld().LoadScene(Constants::GamePlay);
-    if (ads* a = ads::Instance()) a->HideBannerAds();
+    if (ads* a = GetWorld().Get<ads>()) a->HideBannerAds();
 }
 
 void UIManager::BackToMenu(bool goToShop) {
@@ -368,7 +368,7 @@ bool UIManager::BattleRunning() const {
     // A tutorial page already holds the battle, and a pause board over it would
     // take its dimming away on resume. After the last level there is no result
     // board, only the board of every level won: nothing may open over it.
-    const GameController* gc = GameController::Instance();
+    const GameController* gc = GetWorld().Get<GameController>();
     return gc && !TutorialShown() && !battleOver_ && !gc->Win() && gc->WallHP() > 0 &&
            GetWorld().Clock().TimeScale() > 0;
 }

@@ -4,9 +4,10 @@
 
 #include <vector>
 
+#include "game/battle/BattleView.h"
 #include "game/core/Common.h"
 #include "game/core/EventManager.h"
-#include "game/core/Singleton.h"
+#include "game/core/WorldService.h"
 
 namespace hw {
 class Image;
@@ -19,7 +20,7 @@ namespace game {
 class GameController;
 class SoundManager;
 
-class UIManager : public Singleton<UIManager> {
+class UIManager : public WorldService<UIManager, BattleView> {
 public:
     UIManager();
     void Describe(Fields& f) override;
@@ -30,14 +31,14 @@ public:
     void OnBackground() override;
 
     // Called by the battle controller.
-    void UpdateCoin(float total);
-    void UpdateScore(float score);
-    void UpdateWallHP(int hp);
-    void StageNotify(int stage);
-    void ShowTutorials(int currentLevel);
-    void GetMedal(int index);
-    void PrepareShowEndGameNotify(bool win);
-    void PrepareShowFinalNotify();
+    void UpdateCoin(float total) override;
+    void UpdateScore(float score) override;
+    void UpdateWallHP(int hp) override;
+    void StageNotify(int stage) override;
+    void ShowTutorials(int currentLevel) override;
+    void GetMedal(int index) override;
+    void PrepareShowEndGameNotify(bool win) override;
+    void PrepareShowFinalNotify() override;
 
     // Bound to controls of the battle scene.
     void CheckTutorial(int tutorial);

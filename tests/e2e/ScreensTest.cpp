@@ -65,7 +65,7 @@ TEST_F(ScreensTest, TheMenuBoardsAndTheRewardedVideo) {
     g.Click("Menu/MainMenu/Shop");
     ASSERT_TRUE(Active("Menu/Shop"));
     g.Click("Menu/Shop/Panel/Player Upgrade");
-    EXPECT_EQ(game::Menu::_menu->SelectedLine(), game::Menu::PLAYER);
+    EXPECT_EQ(g.world().Get<game::Menu>()->SelectedLine(), game::Menu::PLAYER);
     Run(0.2f);
     Shot("menu_shop_selected");
     g.Click("Menu/Shop/Panel/Back");
@@ -105,7 +105,7 @@ TEST_F(ScreensTest, TheBattleBoardsTheBannerAndTheInterstitial) {
     g.Click("HUD/PauseBoard/Resume");
     // Nobody defends the wall: the defeat board comes, with the banner, and the
     // third ended battle (threshold 3) brings the interstitial.
-    game::ads::gameoverCounter = 2;
+    game::ads::GameoverCounter(g.world()) = 2;
     ASSERT_TRUE(g.RunUntil([&] { return Active("HUD/ResultBoard"); }, 120));
     Run(0.5f);
     ASSERT_FALSE(network.VisibleBanners().empty());

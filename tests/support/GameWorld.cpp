@@ -46,8 +46,7 @@ GameWorld::GameWorld(uint64_t seed, bool draw) {
 }
 
 GameWorld::~GameWorld() {
-    // Unloading clears the singletons and every subscription of the hub; the
-    // world's systems go after its scene.
+    // The scene goes first, then the world's systems, then its own services (the hub).
     world_.reset();
     std::error_code ec;
     fs::remove_all(fixtures_, ec);

@@ -23,7 +23,7 @@ constexpr const char* kDevice = "0123456789ABCDEF0123456789abcdef";
 // phase brings the answers and events before the scene's own steps.
 class AdsTest : public ::testing::Test {
   protected:
-    void SetUp() override { ads::gameoverCounter = 0; }
+    void SetUp() override { ads::GameoverCounter(g.world()) = 0; }
 
     void Start(AdNetwork::Config config = {}) {
         if (config.latency == AdNetwork::Config{}.latency) config.latency = 0.25;
@@ -62,7 +62,7 @@ class AdsTest : public ::testing::Test {
 TEST_F(AdsTest, TheDuplicateOfALaterSceneRemovesItselfAndTheFirstKeepsWorking) {
     Start();
     Open(2, "Menu");
-    ads* first = ads::Instance();
+    ads* first = g.world().Get<ads>();
     ASSERT_NE(first, nullptr);
     RunFor(1);
     const auto requests = net->RequestCount();
@@ -73,12 +73,12 @@ TEST_F(AdsTest, TheDuplicateOfALaterSceneRemovesItselfAndTheFirstKeepsWorking) {
     WriteScene("Menu", Fields(1));
     ASSERT_TRUE(g.Load("Menu"));
     EXPECT_EQ(g.world().FindBehaviours<ads>().size(), 2u);
-    ads::gameoverCounter = 1;
+    ads::GameoverCounter(g.world()) = 1;
     Frame();
     EXPECT_EQ(g.world().FindBehaviours<ads>().size(), 1u);
-    EXPECT_EQ(ads::Instance(), first);
+    EXPECT_EQ(g.world().Get<ads>(), first);
     EXPECT_EQ(net->RequestCount(), requests);
-    EXPECT_EQ(ads::gameoverCounter, 1);
+    EXPECT_EQ(ads::GameoverCounter(g.world()), 1);
     EXPECT_FALSE(net->IsCovering());
 
     first->ShowBannerAds();
@@ -86,10 +86,10 @@ TEST_F(AdsTest, TheDuplicateOfALaterSceneRemovesItselfAndTheFirstKeepsWorking) {
     first->HideBannerAds();
     EXPECT_TRUE(net->VisibleBanners().empty());
 
-    ads::gameoverCounter = 2;
+    ads::GameoverCounter(g.world()) = 2;
     Frame();
     EXPECT_TRUE(Covering(hw::ads::Showing::Kind::Interstitial));
-    EXPECT_EQ(ads::gameoverCounter, 0);
+    EXPECT_EQ(ads::GameoverCounter(g.world()), 0);
 }
 
 TEST_F(AdsTest, TwoNewAdsEntitiesInOneSceneLeaveOneAlive) {
@@ -102,7 +102,7 @@ TEST_F(AdsTest, TwoNewAdsEntitiesInOneSceneLeaveOneAlive) {
     ASSERT_TRUE(g.Load("Twice"));
     Frame(2);
     ASSERT_EQ(g.world().FindBehaviours<ads>().size(), 1u);
-    EXPECT_EQ(g.world().FindBehaviours<ads>()[0], ads::Instance());
+    EXPECT_EQ(g.world().FindBehaviours<ads>()[0], g.world().Get<ads>());
 }
 
 // Six result boards, one at a time, each closed again before the next: which of them opened an
@@ -117,24 +117,24 @@ TEST_F(AdsTest, TheThresholdDecidesWhichResultBoardsAttemptAnInterstitial) {
         RunFor(1);
         std::string shown;
         for (int board = 0; board < 6; ++board) {
-            ++ads::gameoverCounter;
+            ++ads::GameoverCounter(g.world());
             Frame();
             const bool opened = Covering(hw::ads::Showing::Kind::Interstitial);
             shown += opened ? '1' : '0';
             if (opened) {
-                EXPECT_EQ(ads::gameoverCounter, 0);
+                EXPECT_EQ(ads::GameoverCounter(g.world()), 0);
             }
             net->CloseCurrent();
             RunFor(1);
         }
         EXPECT_EQ(shown, expected);
-        ads::gameoverCounter = 0;
+        ads::GameoverCounter(g.world()) = 0;
         g.world().UnloadScene();
         g.world().Set<AdNetwork>(nullptr);
         // The survivor of this round goes with its world's scene only at the end: remove it now.
         for (ads* a : g.world().FindBehaviours<ads>()) g.world().Destroy(&a->GetEntity());
         g.Step();
-        ASSERT_EQ(ads::Instance(), nullptr);
+        ASSERT_EQ(g.world().Get<ads>(), nullptr);
     }
 }
 
@@ -144,11 +144,11 @@ TEST_F(AdsTest, AnInterstitialNotLoadedWhenDueShowsNothingAndANewOneLoads) {
     Start(config);
     Open(1);
     RunFor(1);
-    ads::gameoverCounter = 1;
+    ads::GameoverCounter(g.world()) = 1;
     const auto before = net->RequestCount();
     g.Step();  // one frame, in which no answer of the network is due
     EXPECT_FALSE(net->IsCovering());
-    EXPECT_EQ(ads::gameoverCounter, 0);
+    EXPECT_EQ(ads::GameoverCounter(g.world()), 0);
     EXPECT_EQ(net->RequestCount(), before + 1);
     EXPECT_EQ(net->LastUnitId(), "test-interstitial");
     ASSERT_NE(net->LastRequest(), nullptr);
@@ -157,10 +157,10 @@ TEST_F(AdsTest, AnInterstitialNotLoadedWhenDueShowsNothingAndANewOneLoads) {
 
     // Once the network fills again, the next due board shows the new one.
     net->SetFillMode(AdNetwork::FillMode::Fill);
-    ads::gameoverCounter = 1;
+    ads::GameoverCounter(g.world()) = 1;
     Frame();
     RunFor(1);
-    ads::gameoverCounter = 1;
+    ads::GameoverCounter(g.world()) = 1;
     Frame();
     EXPECT_TRUE(Covering(hw::ads::Showing::Kind::Interstitial));
 }
@@ -169,7 +169,7 @@ TEST_F(AdsTest, AShownInterstitialStaysUntilThePlayerClosesIt) {
     Start();
     Open(1);
     RunFor(1);
-    ads::gameoverCounter = 1;
+    ads::GameoverCounter(g.world()) = 1;
     Frame();
     ASSERT_TRUE(Covering(hw::ads::Showing::Kind::Interstitial));
     RunFor(5);
@@ -182,14 +182,14 @@ TEST_F(AdsTest, AShownInterstitialStaysUntilThePlayerClosesIt) {
 TEST_F(AdsTest, AVideoAskedForBeforeItLoadedIsReportedAndPaysNothing) {
     Start();
     Open(1);
-    ads::Instance()->ShowRewardBasedVideo();
+    g.world().Get<ads>()->ShowRewardBasedVideo();
     EXPECT_TRUE(g.GetLog().Contains("Reward based video ad is not ready yet"));
     EXPECT_FALSE(net->IsCovering());
     RunFor(6);
     EXPECT_EQ(Coins(), 0);
 
     g.GetLog().Clear();
-    ads::Instance()->ShowRewardBasedVideo();
+    g.world().Get<ads>()->ShowRewardBasedVideo();
     EXPECT_FALSE(g.GetLog().Contains("Reward based video ad is not ready yet"));
     EXPECT_TRUE(net->IsCovering());
 }
@@ -202,7 +202,7 @@ TEST_F(AdsTest, AWatchedVideoPaysRewardedVideoCoinsAndTheNextOneLoadsAfterTheClo
     g.prefs.SetFloat("Coin", 10);
     Open(1);
     RunFor(1);
-    ads::Instance()->ShowRewardBasedVideo();
+    g.world().Get<ads>()->ShowRewardBasedVideo();
     ASSERT_TRUE(Covering(hw::ads::Showing::Kind::RewardedVideo));
     RunFor(3.5);
     // No menu is loaded here: the coins go straight into the saved game.
@@ -225,7 +225,7 @@ TEST_F(AdsTest, AVideoClosedBeforeItsEndPaysNothingAndLoadsTheNext) {
     Start(config);
     Open(1);
     RunFor(1);
-    ads::Instance()->ShowRewardBasedVideo();
+    g.world().Get<ads>()->ShowRewardBasedVideo();
     RunFor(1.5);
     net->CloseCurrent();
     RunFor(1);
@@ -264,7 +264,7 @@ TEST_F(AdsTest, TheBannerIsAStandardStripAtTheBottomHiddenUntilShown) {
     Open(1);
     RunFor(1);
     EXPECT_TRUE(net->VisibleBanners().empty());
-    ads::Instance()->ShowBannerAds();
+    g.world().Get<ads>()->ShowBannerAds();
     ASSERT_EQ(net->VisibleBanners().size(), 1u);
     const hw::ads::BannerView& banner = *net->VisibleBanners()[0];
     EXPECT_EQ(banner.UnitId(), "test-banner");
@@ -274,7 +274,7 @@ TEST_F(AdsTest, TheBannerIsAStandardStripAtTheBottomHiddenUntilShown) {
 
 TEST_F(AdsTest, WithoutANetworkEveryCallIsQuiet) {
     Open(1);
-    ads* a = ads::Instance();
+    ads* a = g.world().Get<ads>();
     ASSERT_NE(a, nullptr);
     a->ShowBannerAds();
     a->HideBannerAds();

@@ -57,7 +57,7 @@ TEST(AutoPlayerTest, ABattleLeftFromThePauseBoardIsReportedAsAbandoned) {
     std::vector<BattleReport> seen;
     player.OnBattle([&](const BattleReport& r) { seen.push_back(r); });
     for (int i = 0; i < 60 * 20 && seen.empty(); ++i) {
-        if (i == 120) UIManager::Instance()->PauseGame();
+        if (i == 120) g.world().Get<UIManager>()->PauseGame();
         player.Update(false);
         g.Step();
     }

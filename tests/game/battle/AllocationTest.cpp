@@ -141,7 +141,7 @@ TEST(AllocationTest, AWarmBattleAllocatesNothingPerFrame) {
     g.WriteAsset("scenes/Battle.json", testing::BattleSceneJson(o));
     g.prefs.SetInt("Level", 4);
     ASSERT_TRUE(g.Load("Battle"));
-    GameController* gc = GameController::Instance();
+    GameController* gc = g.world().Get<GameController>();
 
     // The burst dealt with and the steady waves under way.
     ASSERT_TRUE(g.RunUntil([&] { return gc->TotalEnemies() >= 26 + 8; }, 300));
@@ -209,13 +209,13 @@ TEST(AllocationTest, TheGamesOwnBattleSceneAllocatesNothingOnceWarm) {
     auto* input = g.world().Get<hw::Input>();
     ASSERT_NE(input, nullptr);
     AutoPlayer player(g.world(), *input, testing::BattleOnly());
-    GameController* gc = GameController::Instance();
+    GameController* gc = g.world().Get<GameController>();
     ASSERT_NE(gc, nullptr);
 
     g.Step();
     // Effects and coins come in bursts of their own (a rain of five rockets, a
     // grenade in a crowd): their pools are filled beyond those at the start.
-    EventManager& hub = EventManager::Instance();
+    EventManager& hub = Hub(g.world());
     for (int i = 0; i < 40; ++i)
         for (Events e :
              {Events::EXPLODE, Events::HUMAN_BULLET_COLLIDE, Events::ENEMY_BULLET_COLLIDE})

@@ -105,9 +105,9 @@ inline constexpr EnemyType kShooters[] = {EnemyType::NORMAL_ON_GROUND, EnemyType
                                           EnemyType::NORMAL_ON_AIR, EnemyType::BIG_ON_AIR};
 
 // Every enemy of the controller's pools that is in play now.
-inline std::vector<Entity*> LiveEnemies() {
+inline std::vector<Entity*> LiveEnemies(hw::World& world) {
     std::vector<Entity*> out;
-    if (GameController* gc = GameController::Instance())
+    if (GameController* gc = world.Get<GameController>())
         for (int t = 0; t <= static_cast<int>(EnemyType::SHIP); ++t)
             for (Entity* e : gc->PoolList(static_cast<EnemyType>(t)))
                 if (e->ActiveInHierarchy()) out.push_back(e);
@@ -127,7 +127,7 @@ class TestGunner : public Shootable {
         BulletsPool()->SetName("Test gunner bullet pool");
     }
     void OnFrame() override {
-        GameController* gc = GameController::Instance();
+        GameController* gc = GetWorld().Get<GameController>();
         if (!gc || Now() < nextFire) return;
         if (killsWanted >= 0 && gc->TotalEnemiesDead() >= killsWanted) return;
         const Vec3 from = spawnBulletPoint->GetTransform().Position();
@@ -213,8 +213,8 @@ struct EventLog {
     // The controller's kill count at each event, to tell what came before the count.
     std::vector<std::pair<const char*, int>> order;
 
-    EventLog() {
-        EventManager& h = EventManager::Instance();
+    explicit EventLog(hw::World& world) : world_(world) {
+        EventManager& h = Hub(world);
         subs.push_back(h.OnSpawnEffect.Subscribe(Bind<&EventLog::Effect_>(this)));
         subs.push_back(h.OnHumanWallIsAttack.Subscribe(Bind<&EventLog::Wall_>(this)));
         subs.push_back(h.OnSpawnCoin.Subscribe(Bind<&EventLog::Coin_>(this)));
@@ -222,6 +222,7 @@ struct EventLog {
         subs.push_back(h.OnHelperDetectEnemy.Subscribe(Bind<&EventLog::Detect_>(this)));
         subs.push_back(h.OnEnemyDisappearAwayHelperVision.Subscribe(Bind<&EventLog::Lost_>(this)));
     }
+    hw::World& world_;
     std::vector<hw::Subscription> subs;
     EventLog(const EventLog&) = delete;
     EventLog& operator=(const EventLog&) = delete;
@@ -233,8 +234,8 @@ struct EventLog {
     }
 
   private:
-    static int Kills() {
-        GameController* gc = GameController::Instance();
+    int Kills() const {
+        GameController* gc = world_.Get<GameController>();
         return gc ? gc->TotalEnemiesDead() : -1;
     }
     void Effect_(Events kind, Vec3 at) {

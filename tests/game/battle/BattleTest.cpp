@@ -30,7 +30,7 @@ struct BattleRun {
         g.WriteAsset("scenes/Battle.json", testing::BattleSceneJson(o));
         g.prefs.SetInt("Level", 4);
         loaded = g.Load("Battle");
-        gc = GameController::Instance();
+        gc = g.world().Get<GameController>();
     }
     hw::test::GameWorld g;
     GameController* gc = nullptr;
@@ -50,7 +50,7 @@ TEST(BattleTest, AGunnerThatKillsEveryEnemyWinsTheLevel) {
     EXPECT_EQ(b.gc->TotalEnemiesDead(), 7);
     EXPECT_FALSE(b.gc->IsSpawningEnemies());
     EXPECT_GT(b.gc->WallHP(), 0);
-    EXPECT_TRUE(testing::LiveEnemies().empty());
+    EXPECT_TRUE(testing::LiveEnemies(b.g.world()).empty());
     // The next level and the battle's score are stored at once; 3 riflemen,
     // 2 drones, a gunner and a gunship.
     EXPECT_EQ(b.g.prefs.GetInt("Level", -1), 5);
@@ -58,7 +58,7 @@ TEST(BattleTest, AGunnerThatKillsEveryEnemyWinsTheLevel) {
     EXPECT_FLOAT_EQ(b.gc->Score(), score);
     EXPECT_FLOAT_EQ(b.g.prefs.GetFloat("Score", -1), score);
     EXPECT_EQ(b.g.prefs.GetInt("First Blood", 0), 1);
-    EXPECT_TRUE(SoundManager::Instance()->winAS->IsPlaying());
+    EXPECT_TRUE(b.g.world().Get<SoundManager>()->winAS->IsPlaying());
     // Coins dropped: 3 x 2 + 2 x 2 + 4 + 5, all from one pool.
     EXPECT_GE(b.g.Find("Coin pack pool")->Children().size(), 1u);
     // What the battle earned is saved with the level.
@@ -72,7 +72,7 @@ TEST(BattleTest, EnemiesThatBreakTheWallFreezeAndTheBattleIsLost) {
     ASSERT_TRUE(b.loaded);
     ASSERT_TRUE(b.g.RunUntil([&] { return b.gc->WallHP() == 0; }, 60));
     const int requested = b.gc->TotalEnemies();
-    std::vector<Entity*> live = testing::LiveEnemies();
+    std::vector<Entity*> live = testing::LiveEnemies(b.g.world());
     ASSERT_FALSE(live.empty());
     std::vector<Vec3> where;
     for (Entity* e : live) {
@@ -81,7 +81,7 @@ TEST(BattleTest, EnemiesThatBreakTheWallFreezeAndTheBattleIsLost) {
         EXPECT_FALSE(en->IsMoving());
         where.push_back(e->GetTransform().Position());
     }
-    SoundManager* sm = SoundManager::Instance();
+    SoundManager* sm = b.g.world().Get<SoundManager>();
     EXPECT_TRUE(sm->loseAS->IsPlaying());
     EXPECT_FALSE(sm->mainAS->IsPlaying());
     EXPECT_FALSE(b.gc->Win());

@@ -48,7 +48,7 @@ struct Battle {
         g.WriteAsset("scenes/Battle.json", testing::BattleSceneJson(o));
         g.prefs.SetInt("Level", saved);
         if (!g.Load("Battle")) return false;
-        gc = GameController::Instance();
+        gc = g.world().Get<GameController>();
         g.Step();  // the controller's first frame starts the battle
         startedAt = g.Now();
         return gc != nullptr;
@@ -77,7 +77,7 @@ struct Battle {
     // Hits the wall step by step, checking its hit points and picture after each hit.
     void HitWall(std::initializer_list<WallStep> steps) {
         for (const WallStep& s : steps) {
-            EventManager::Instance().HumanIsAttacked(s.hit);
+            Hub(g.world()).HumanIsAttacked(s.hit);
             EXPECT_EQ(gc->WallHP(), s.hp);
             EXPECT_STREQ(WallPicture(), s.picture) << "at " << s.hp;
         }
@@ -190,7 +190,7 @@ TEST_F(GameControllerTest, CoinsAreReusedFirstAndAtLeastOneIsDropped) {
         for (Entity* c : coins()) c->SetActive(false);
     };
     const Vec3 p{1, 2, 0};
-    EventManager& hub = EventManager::Instance();
+    EventManager& hub = Hub(g.world());
 
     hub.SpawnCoinEvent(0, p);
     ASSERT_EQ(coins().size(), 1u);
@@ -215,7 +215,7 @@ TEST_F(GameControllerTest, CoinsAreReusedFirstAndAtLeastOneIsDropped) {
 
 TEST_F(GameControllerTest, EffectsComeFromTheirPoolsAndOtherKindsPlaceNothing) {
     ASSERT_TRUE(Start({}, 1));
-    EventManager& hub = EventManager::Instance();
+    EventManager& hub = Hub(g.world());
     Entity* pool = g.Find("Explosion Pool");
     hub.EffectEvent(Events::EXPLODE, {1, 1, 0});
     hub.EffectEvent(Events::EXPLODE, {2, 1, 0});  // the first is still busy
@@ -237,7 +237,7 @@ TEST_F(GameControllerTest, EffectsComeFromTheirPoolsAndOtherKindsPlaceNothing) {
 
 TEST_F(GameControllerTest, TheWallChangesPictureByBandAndBreaksAtZero) {
     ASSERT_TRUE(Start({{"NORMAL_ON_GROUND", 30, 5, 1}}));
-    EventManager& hub = EventManager::Instance();
+    EventManager& hub = Hub(g.world());
     HitWall({{35, 65, "sprites/wall_damaged1.svg"},
              {10, 55, "sprites/wall_damaged1.svg"},
              {30, 25, "sprites/wall_damaged2.svg"}});
@@ -247,7 +247,7 @@ TEST_F(GameControllerTest, TheWallChangesPictureByBandAndBreaksAtZero) {
     EXPECT_EQ(gc->WallHP(), 0);
     EXPECT_TRUE(anim->IsPlaying());
     EXPECT_FALSE(gc->Win());
-    SoundManager* sm = SoundManager::Instance();
+    SoundManager* sm = g.world().Get<SoundManager>();
     EXPECT_TRUE(sm->loseAS->IsPlaying());
     EXPECT_FALSE(sm->mainAS->IsPlaying());
     hub.HumanIsAttacked(10);
@@ -259,7 +259,7 @@ TEST_F(GameControllerTest, TheWallChangesPictureByBandAndBreaksAtZero) {
 
 TEST_F(GameControllerTest, AHitFrom66ToZeroSkipsTheDamagedPictures) {
     ASSERT_TRUE(Start({}, 1));
-    EventManager& hub = EventManager::Instance();
+    EventManager& hub = Hub(g.world());
     hub.HumanIsAttacked(34);
     EXPECT_STREQ(WallPicture(), "sprites/wall_intact.svg");
     hub.HumanIsAttacked(66);
@@ -293,7 +293,7 @@ TEST_F(GameControllerTest, NoWinWhileWavesAreStillToComeAndTheLastCountedDeathWi
     EXPECT_TRUE(gc->Win());
     EXPECT_EQ(g.prefs.GetInt("Level", -1), 5);
     EXPECT_FLOAT_EQ(g.prefs.GetFloat("Score", -1), 200);
-    EXPECT_TRUE(SoundManager::Instance()->winAS->IsPlaying());
+    EXPECT_TRUE(g.world().Get<SoundManager>()->winAS->IsPlaying());
     // The coins and counters come with the level, not when the board is left.
     EXPECT_EQ(g.prefs.GetFloat("Coin", -1), 0);
     EXPECT_EQ(g.prefs.GetInt("EnemiesDead", -1), 2);
@@ -324,12 +324,12 @@ TEST_F(GameControllerTest, AWinSavesWhatTheBattleEarnedAtOnce) {
         b.g.prefs.SetInt("MissileUpgrade", 0);
         ASSERT_TRUE(b.Start({{"NORMAL_ON_GROUND", 0, 1, 0}}, c.level, 5, c.level));
         b.g.RunFor(0.5f);
-        EventManager::Instance().PlayerGetCoin();
+        Hub(b.g.world()).PlayerGetCoin();
         b.gc->SpawnMissileRain();
         if (c.won) {
             b.Kill(b.Pool(EnemyType::NORMAL_ON_GROUND)[0]);
         } else {
-            EventManager::Instance().HumanIsAttacked(1000);
+            Hub(b.g.world()).HumanIsAttacked(1000);
         }
         // Read at once, before any board or button.
         EXPECT_EQ(b.g.prefs.GetInt("Level", -1), c.nextLevel);
@@ -339,7 +339,7 @@ TEST_F(GameControllerTest, AWinSavesWhatTheBattleEarnedAtOnce) {
         EXPECT_EQ(b.g.prefs.GetInt("MissilesUsed", -1), c.won ? 3 + 3 * 3 : 3);
 
         // After the win, before the board is left.
-        EventManager::Instance().PlayerGetCoin();
+        Hub(b.g.world()).PlayerGetCoin();
         b.gc->SpawnMissileRain();
         b.gc->CheckTotalEnemies();
         EXPECT_FLOAT_EQ(b.g.prefs.GetFloat("Coin", -1), c.won ? 44 : 40);
@@ -360,7 +360,7 @@ TEST_F(GameControllerTest, WinningTheLastLevelWritesNoLevelAndAwardsTheFinalMeda
     EXPECT_EQ(g.prefs.GetInt("Level", -1), 5);
     EXPECT_EQ(g.prefs.GetFloat("Score", -1), -1);
     EXPECT_EQ(g.prefs.GetInt("Win all levels", 0), 1);
-    EXPECT_TRUE(SoundManager::Instance()->winAS->IsPlaying());
+    EXPECT_TRUE(g.world().Get<SoundManager>()->winAS->IsPlaying());
 }
 
 TEST_F(GameControllerTest, AMedalIsWrittenOnceWhenEarned) {
@@ -471,7 +471,7 @@ TEST_F(GameControllerTest, ABattleDecidedStaysDecided) {
     g.RunFor(0.5f);
     Kill(Pool(EnemyType::NORMAL_ON_GROUND)[0]);
     ASSERT_TRUE(gc->Win());
-    EventManager::Instance().HumanIsAttacked(1000);
+    Hub(g.world()).HumanIsAttacked(1000);
     EXPECT_EQ(gc->WallHP(), 100);
     EXPECT_TRUE(gc->Win());
     EXPECT_EQ(g.prefs.GetInt("Level", -1), 5);
@@ -481,7 +481,7 @@ TEST_F(GameControllerTest, AnEnemyKilledAfterTheWallBrokeDoesNotWin) {
     ASSERT_TRUE(Start({{"NORMAL_ON_GROUND", 0, 1, 0}}));
     g.RunFor(0.5f);  // the only enemy is out: the waves have ended
     ASSERT_FALSE(gc->IsSpawningEnemies());
-    EventManager::Instance().HumanIsAttacked(100);
+    Hub(g.world()).HumanIsAttacked(100);
     ASSERT_EQ(gc->WallHP(), 0);
     Kill(Pool(EnemyType::NORMAL_ON_GROUND)[0]);
     EXPECT_FALSE(gc->Win());

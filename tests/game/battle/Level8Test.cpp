@@ -107,7 +107,7 @@ TEST(Level8Test, TheFirstCarrierShipsMiniEnemiesAreKilledAndCountedBeforeTheWin)
     g.prefs.SetInt("Level", 8);
     g.prefs.SetInt("HelperUpgradeUnlock", 1);
     ASSERT_TRUE(g.Load("GamePlay"));
-    GameController* gc = GameController::Instance();
+    GameController* gc = g.world().Get<GameController>();
     ASSERT_NE(gc, nullptr);
     ASSERT_EQ(gc->LevelCount(), 15);
 

@@ -104,7 +104,7 @@ TEST(PoolFillTest, TheLastLevelHoldsWhatItCanUseAtOnceAndClonesNothingMore) {
     AutoPlayer player(g.world(), *input, testing::BattleOnly());
     player.Update(false);
     g.Step();
-    GameController* gc = GameController::Instance();
+    GameController* gc = g.world().Get<GameController>();
     ASSERT_NE(gc, nullptr);
     ASSERT_EQ(gc->CurrentLevel(), 15);
     ASSERT_EQ(gc->LevelCount(), 15) << "the expected counts below are the last level's";

@@ -56,7 +56,7 @@ class BulletTest : public ::testing::Test {
         Entity* e = g.Find(path);
         return e ? e->GetBehaviour<Bullet>() : nullptr;
     }
-    SoundManager* Sounds() { return SoundManager::Instance(); }
+    SoundManager* Sounds() { return g.world().Get<SoundManager>(); }
     hw::test::GameWorld g;
 };
 
@@ -115,7 +115,7 @@ TEST_F(BulletTest, FirstContactRaisesTheEffectTheWallHitAndTheSoundOfItsKind) {
                                std::to_string(c.at.x) + ", " + std::to_string(c.at.y) +
                                R"(], "rotation": )" + std::to_string(c.rotation) + " },"));
         ASSERT_TRUE(fresh.Load("Bullets"));
-        EventLog log;
+        EventLog log(fresh.world());
         Entity* b = fresh.Find("B");
         ASSERT_TRUE(fresh.RunUntil([&] { return !b->ActiveSelf(); }, 1));
         ASSERT_EQ(log.effects.size(), 1u);
@@ -124,7 +124,7 @@ TEST_F(BulletTest, FirstContactRaisesTheEffectTheWallHitAndTheSoundOfItsKind) {
             EXPECT_EQ(log.wallHits, std::vector<int>{c.wallDamage});
         else
             EXPECT_TRUE(log.wallHits.empty());
-        SoundManager* sm = SoundManager::Instance();
+        SoundManager* sm = fresh.world().Get<SoundManager>();
         ASSERT_NE(sm, nullptr);
         EXPECT_EQ(AnyPlaying(sm->explosionAS), c.explosionSound);
         EXPECT_EQ(AnyPlaying(sm->impactAS), !c.explosionSound);
@@ -140,7 +140,7 @@ TEST_F(BulletTest, TwoContactsInOneStepCountOnce) {
   { "name": "Wall3", "tag": "Human Wall", "layer": "Wall", "position": [1.1, 1],
     "components": [ { "type": "BoxCollider2D", "size": [1, 1] }, { "type": "Rigidbody2D", "bodyType": "static" } ] },
   { "template": "templates/bullet_enemy.json", "name": "B", "position": [1, 1], "rotation": 180 },)"));
-    EventLog log;
+    EventLog log(g.world());
     Entity* b = g.Find("B");
     ASSERT_TRUE(g.RunUntil([&] { return !b->ActiveSelf(); }, 1));
     g.Step(10);
@@ -151,7 +151,7 @@ TEST_F(BulletTest, TwoContactsInOneStepCountOnce) {
 TEST_F(BulletTest, ABulletLeavingTheViewSwitchesOffWithoutEffectWhereItLeft) {
     ASSERT_TRUE(Load(
         R"(  { "template": "templates/bullet_human.json", "name": "B", "position": [4.5, 0] },)"));
-    EventLog log;
+    EventLog log(g.world());
     Entity* b = g.Find("B");
     ASSERT_TRUE(g.RunUntil([&] { return !b->ActiveSelf(); }, 1));
     EXPECT_TRUE(log.effects.empty());
@@ -199,7 +199,7 @@ TEST_F(BulletTest, ARocketStoppedByAnEnemyExplodesOnceAndGoesBackToItsPlaceAndDa
         SCOPED_TRACE(round);
         if (round == 1) b->IncreaseDamage();  // on top of the recorded 260
         const int hit = b->damage;
-        EventLog log;
+        EventLog log(g.world());
         rocket->SetActive(true);
         ASSERT_TRUE(g.RunUntil([&] { return !rocket->ActiveSelf(); }, 1));
         hp -= hit;
@@ -222,7 +222,7 @@ TEST_F(BulletTest, ARocketLeavingTheViewExplodesWhereItLeftAndGoesBack) {
                     "position": [0.5, 0], "rotation": 90 } ] },)"));
     Entity* rocket = g.Find("Group/Rocket");
     g.Step();
-    EventLog log;
+    EventLog log(g.world());
     rocket->SetActive(true);
     ASSERT_TRUE(g.RunUntil([&] { return !rocket->ActiveSelf(); }, 2));
     ASSERT_EQ(log.effects.size(), 1u);

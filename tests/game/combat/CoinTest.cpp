@@ -23,12 +23,12 @@ class CoinTest : public ::testing::Test {
         g.WriteAsset("scenes/Play.json", testing::PlayerSideScene());
         ASSERT_TRUE(g.Load("Play"));
         g.Step();
-        gc = GameController::Instance();
+        gc = g.world().Get<GameController>();
         ASSERT_NE(gc, nullptr);
     }
     // Drops coins as a dying enemy does; returns the ones that came out.
     std::vector<SingleCoin*> Drop(int count, Vec3 at) {
-        EventManager::Instance().SpawnCoinEvent(count, at);
+        Hub(g.world()).SpawnCoinEvent(count, at);
         std::vector<SingleCoin*> out;
         for (SingleCoin* c : g.world().FindBehaviours<SingleCoin>())
             if (c->GetEntity().ActiveSelf()) out.push_back(c);

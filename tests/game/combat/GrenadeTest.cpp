@@ -56,7 +56,7 @@ TEST(GrenadeTest, ExplodesAtTheGroundContactItsUpgradeBuys) {
         SCOPED_TRACE(c.upgrade);
         Throw t;
         ASSERT_TRUE(t.Load(c.upgrade));
-        EventLog log;
+        EventLog log(t.g.world());
         ASSERT_TRUE(t.ThrowAndWait()) << "the bounces died out before the explosion";
         EXPECT_EQ(t.grenade->CurrentBounce(), c.contact);
         ASSERT_EQ(log.effects.size(), 1u);
@@ -73,7 +73,7 @@ TEST(GrenadeTest, SolidContactsNotTaggedGroundAreNoBounce) {
     Throw t;
     ASSERT_TRUE(t.Load(0, R"(  { "name": "Post", "layer": "Ground", "position": [-1.6, -0.5],
     "components": [ { "type": "BoxCollider2D", "size": [0.3, 5] }, { "type": "Rigidbody2D", "bodyType": "static" } ] },)"));
-    EventLog log;
+    EventLog log(t.g.world());
     ASSERT_TRUE(t.ThrowAndWait());
     ASSERT_EQ(log.effects.size(), 1u);
     EXPECT_LT(log.effects[0].at.y, -1.5f) << "it went off at the post";
@@ -89,7 +89,7 @@ TEST(GrenadeTest, AnEnemyInTheWayTakesTheDamageAndTheGrenadeExplodesThere) {
         "components": [ { "type": "BoxCollider2D", "sensor": true, "size": [0.6, 1.6] } ],
         "behaviours": { "EnemyBody": { "hpBar": "../Bar", "HP": 1000 } } },
       { "name": "Bar" } ] },)"));
-    EventLog log;
+    EventLog log(t.g.world());
     ASSERT_TRUE(t.ThrowAndWait());
     EXPECT_EQ(t.grenade->CurrentBounce(), 0) << "no ground contact before the enemy";
     ASSERT_EQ(log.Count(Events::EXPLODE), 1);
@@ -102,7 +102,7 @@ TEST(GrenadeTest, EveryThrowStartsAgainFromTheLaunchPoint) {
     Throw t;
     ASSERT_TRUE(t.Load(2));
     const Vec3 hand = t.e->GetTransform().Position();
-    EventLog log;
+    EventLog log(t.g.world());
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         ASSERT_TRUE(t.ThrowAndWait());

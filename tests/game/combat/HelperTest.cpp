@@ -43,7 +43,7 @@ struct HelperBattle {
         helper = entity->GetBehaviour<Helper>();
         arm = g.Find("Gunner Helper/Arm");
         muzzle = g.Find("Gunner Helper/Arm/Muzzle");
-        gc = GameController::Instance();
+        gc = g.world().Get<GameController>();
         g.Step();
     }
     // What the HUD does when the helper is unlocked.
@@ -51,11 +51,11 @@ struct HelperBattle {
         entity->SetActive(true);
         g.Step();
     }
-    static void Seen(Entity* e) {
-        EventManager::Instance().HelperEvent(Events::HELPER_DETECT_ENEMY, e);
+    void Seen(Entity* e) {
+        Hub(g.world()).HelperEvent(Events::HELPER_DETECT_ENEMY, e);
     }
-    static void Gone(Entity* e) {
-        EventManager::Instance().HelperEvent(Events::ENEMY_DISAPPEAR_AWAY_HELPER_VISION, e);
+    void Gone(Entity* e) {
+        Hub(g.world()).HelperEvent(Events::ENEMY_DISAPPEAR_AWAY_HELPER_VISION, e);
     }
     float AngleTo(Entity* target) {
         const Vec3 d = target->GetTransform().Position() - arm->GetTransform().Position();
@@ -99,8 +99,8 @@ TEST(HelperTest, FiresAtTheFirstAnnouncedEnemyUntilItIsGoneThenAtTheNext) {
     ASSERT_TRUE(b.loaded);
     b.Unlock();
     Entity *a = b.g.Find("A"), *bb = b.g.Find("B"), *c = b.g.Find("C");
-    HelperBattle::Seen(a);
-    HelperBattle::Seen(bb);
+    b.Seen(a);
+    b.Seen(bb);
     b.g.Step();
     EXPECT_NEAR(b.ArmAngle(), b.AngleTo(a), 1e-3);
     ASSERT_EQ(b.FreshShot().size(), 1u);
@@ -111,19 +111,19 @@ TEST(HelperTest, FiresAtTheFirstAnnouncedEnemyUntilItIsGoneThenAtTheNext) {
     b.g.RunFor(0.5f);
     EXPECT_NEAR(b.ArmAngle(), b.AngleTo(a), 1e-3);
     // Gone without ever having been announced: nothing changes either.
-    HelperBattle::Gone(c);
+    b.Gone(c);
     b.g.Step();
     EXPECT_NEAR(b.ArmAngle(), b.AngleTo(a), 1e-3);
     EXPECT_EQ(b.helper->EnemiesInVision(), (std::vector<Entity*>{a, bb}));
 
-    HelperBattle::Gone(a);
+    b.Gone(a);
     b.g.RunUntil([&] { return !b.FreshShot().empty(); }, 1);
     EXPECT_NEAR(b.ArmAngle(), b.AngleTo(bb), 1e-3);
     ASSERT_EQ(b.FreshShot().size(), 1u);
     EXPECT_NEAR(b.FreshShot()[0], b.AngleTo(bb), 1e-3);
 
     // Nobody left: the arm keeps its last aim and no shot follows.
-    HelperBattle::Gone(bb);
+    b.Gone(bb);
     const float last = b.ArmAngle();
     const float nextFire = b.helper->NextFire();
     b.g.RunFor(1);
@@ -136,7 +136,7 @@ TEST(HelperTest, AnEnemyAnnouncedBeforeTheHelpersFirstFrameIsNotForgotten) {
     ASSERT_TRUE(b.loaded);
     Entity* a = b.g.Find("A");
     b.entity->SetActive(true);
-    HelperBattle::Seen(a);  // in the same frame, before its first frame runs
+    b.Seen(a);  // in the same frame, before its first frame runs
     b.g.Step();
     EXPECT_EQ(b.helper->EnemiesInVision(), std::vector<Entity*>{a});
     EXPECT_NEAR(b.ArmAngle(), b.AngleTo(a), 1e-3);
@@ -147,7 +147,7 @@ TEST(HelperTest, OnceTheLevelIsWonItNeitherAimsNorFires) {
     ASSERT_TRUE(b.loaded);
     b.Unlock();
     Entity* a = b.g.Find("A");
-    HelperBattle::Seen(a);
+    b.Seen(a);
     b.g.RunFor(0.6f);
     ASSERT_GT(b.helper->BulletsList().size(), 0u);
     b.gc->SetWin(true);
@@ -185,7 +185,7 @@ TEST(HelperTest, AtUpgradeFiveOrSixTwoBulletsFlyEitherSideOfTheAimEveryThreeTent
         ASSERT_TRUE(b.loaded);
         b.Unlock();
         Entity* a = b.g.Find("A");
-        HelperBattle::Seen(a);
+        b.Seen(a);
         std::vector<float> shots;
         float nextFire = b.helper->NextFire();
         while (b.g.Now() < 3) {
@@ -212,12 +212,12 @@ TEST(HelperTest, TheLoseEventTakesItAwayAndItHearsNoMoreAnnouncements) {
     ASSERT_TRUE(b.loaded);
     b.Unlock();
     Entity *a = b.g.Find("A"), *c = b.g.Find("C");
-    HelperBattle::Seen(a);
+    b.Seen(a);
     b.g.Step();
-    EventManager::Instance().LoseLevel();
+    Hub(b.g.world()).LoseLevel();
     EXPECT_FALSE(b.entity->ActiveSelf());
-    HelperBattle::Seen(c);
-    HelperBattle::Gone(a);
+    b.Seen(c);
+    b.Gone(a);
     EXPECT_EQ(b.helper->EnemiesInVision(), std::vector<Entity*>{a});
 }
 

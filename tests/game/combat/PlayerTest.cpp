@@ -170,7 +170,7 @@ TEST_F(PlayerTest, TheFingerOnTheFieldAimsAndFiresWhileAnotherPressesAButton) {
 
 TEST_F(PlayerTest, TheLoseEventTakesTheGunnerOutForTheRestOfTheBattle) {
     ASSERT_TRUE(Start(0));
-    EventManager::Instance().LoseLevel();
+    Hub(g.world()).LoseLevel();
     EXPECT_FALSE(g.Find("Gunner")->ActiveSelf());
     g.PressAt({2, 1});
     g.RunFor(1);

@@ -35,7 +35,7 @@ class Listener : public Behaviour {
         if (raiseCoinOnHand) Hub().PlayerGetCoin();
     }
     void Coin() { trace->push_back(GetEntity().Name() + ":coin"); }
-    static EventManager& Hub() { return EventManager::Instance(); }
+    EventManager& Hub() { return EventManager::Of(GetWorld()); }
 };
 
 struct EventManagerTest : ::testing::Test {
@@ -49,7 +49,7 @@ struct EventManagerTest : ::testing::Test {
         e->SetActive(true);
         return &l;
     }
-    EventManager& hub = EventManager::Instance();
+    EventManager& hub = EventManager::Of(g.world());
 };
 
 TEST_F(EventManagerTest, ARaiseCallsEverySubscriberItReadEvenWhenOneLeaves) {

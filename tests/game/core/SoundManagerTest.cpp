@@ -42,7 +42,7 @@ struct SoundManagerTest : ::testing::Test {
         g.prefs.SetInt("Sound", sound);
         g.WriteAsset("scenes/Sounds.json", kScene);
         ASSERT_TRUE(g.Load("Sounds"));
-        sm = SoundManager::Instance();
+        sm = g.world().Get<SoundManager>();
         ASSERT_NE(sm, nullptr);
     }
     int Playing(const SoundManager::Group& group) {
@@ -69,7 +69,7 @@ TEST_F(SoundManagerTest, SavedSoundOffOrAnyOtherValueMeansSilence) {
         fresh.WriteAsset("scenes/Sounds.json", kScene);
         ASSERT_TRUE(fresh.Load("Sounds"));
         fresh.Step();
-        SoundManager* m = SoundManager::Instance();
+        SoundManager* m = fresh.world().Get<SoundManager>();
         m->PlayAudio(m->impactAS);
         m->PlayAudio(m->winAS);
         EXPECT_FALSE(m->mainAS->IsPlaying()) << saved;

@@ -62,7 +62,7 @@ class EnemyBodyTest : public ::testing::Test {
         root = g.Find("Target");
         body = g.Find("Target/Body")->GetBehaviour<EnemyBody>();
         fill = g.Find("Target/HPBar/Fill");
-        gc = GameController::Instance();
+        gc = g.world().Get<GameController>();
         ASSERT_NE(gc, nullptr);
         g.Step();
     }
@@ -100,7 +100,7 @@ TEST_F(EnemyBodyTest, TheBarShortensHitByHitAndTheFifthHitKills) {
 
 TEST_F(EnemyBodyTest, DeathRaisesEffectCoinsScoreAndVisionLossThenCountsTheKillOnce) {
     for (int i = 0; i < 4; ++i) Hit(i);
-    EventLog log;
+    EventLog log(g.world());
     // The last two shots arrive together: one kills, the other is too late.
     g.Find("Shots/S4")->SetActive(true);
     g.Find("Shots/S5")->SetActive(true);
@@ -139,7 +139,7 @@ TEST_F(EnemyBodyTest, DeathRaisesEffectCoinsScoreAndVisionLossThenCountsTheKillO
 }
 
 TEST_F(EnemyBodyTest, TheHelperIsToldOncePerLifeAndAReusedEnemyStartsAfresh) {
-    EventLog log;
+    EventLog log(g.world());
     auto enterVision = [&] {
         root->GetTransform().SetPosition({-2, 0.7f, 0});
         g.RunFor(0.2f);

@@ -65,7 +65,7 @@ struct BomberBattle {
         entity = g.Find("B");
         boom = entity->GetBehaviour<EnemyBoom>();
         fill = g.Find("B/HPBar/Fill");
-        gc = GameController::Instance();
+        gc = g.world().Get<GameController>();
         g.Step();
         boom->GetBoundCamera();
     }
@@ -98,7 +98,7 @@ TEST(EnemyBoomTest, ReachingItsStopItHitsTheWallOnceAndIsCountedWithoutCoinsOrSc
         SCOPED_TRACE(c.attack);
         BomberBattle b(BomberTemplate(c.attack));
         ASSERT_TRUE(b.loaded);
-        EventLog log;
+        EventLog log(b.g.world());
         b.Spawn();
         ASSERT_TRUE(b.g.RunUntil([&] { return !b.entity->ActiveSelf(); }, 3));
         b.g.RunFor(2);
@@ -125,7 +125,7 @@ TEST(EnemyBoomTest, ShotDownOnItsWayItDropsItsCoinsWhereItIsAndPlaysOnlyTheExplo
     ASSERT_TRUE(b.loaded);
     b.Spawn();
     b.g.RunFor(0.5f);
-    EventLog log;
+    EventLog log(b.g.world());
     ASSERT_TRUE(b.Hit(0));
     EXPECT_EQ(b.boom->HitPoints(), 20);
     EXPECT_FLOAT_EQ(b.Bar(), 0.5f);
@@ -148,7 +148,7 @@ TEST(EnemyBoomTest, ShotDownOnItsWayItDropsItsCoinsWhereItIsAndPlaysOnlyTheExplo
     EXPECT_EQ(log.lost, std::vector<Entity*>{b.entity});
     EXPECT_TRUE(log.wallHits.empty());
     EXPECT_EQ(b.gc->TotalEnemiesDead(), 1);
-    SoundManager* sm = SoundManager::Instance();
+    SoundManager* sm = b.g.world().Get<SoundManager>();
     ASSERT_NE(sm, nullptr);
     EXPECT_TRUE(AnyPlaying(sm->explosionAS));
     EXPECT_FALSE(AnyPlaying(sm->enemyDieAS));
@@ -164,8 +164,8 @@ TEST(EnemyBoomTest, AfterTheLoseEventItStandsStillForGoodAndCanStillBeShotDown) 
     ASSERT_TRUE(b.loaded);
     b.Spawn();
     b.g.RunFor(0.8f);
-    EventLog log;
-    EventManager::Instance().LoseLevel();
+    EventLog log(b.g.world());
+    Hub(b.g.world()).LoseLevel();
     const Vec3 frozen = b.entity->GetTransform().Position();
     b.g.RunFor(4);  // well past its arrival time
     EXPECT_EQ(b.entity->GetTransform().Position(), frozen);

@@ -38,7 +38,7 @@ const char* kBrute = R"({ "name": "Brute", "tag": "Enemy",
 // When each wall hit came, and for how much.
 struct WallHits {
     explicit WallHits(World& w) : world(w) {
-        subscription = EventManager::Instance().OnHumanWallIsAttack.Subscribe(Bind<&WallHits::Hit>(this));
+        subscription = Hub(w).OnHumanWallIsAttack.Subscribe(Bind<&WallHits::Hit>(this));
     }
     WallHits(const WallHits&) = delete;
     WallHits& operator=(const WallHits&) = delete;
@@ -121,7 +121,7 @@ TEST(EnemyMeleeTest, FrozenByTheLoseEventItStrikesNoMore) {
         WallHits wall(b.g.world());
         b.SpawnAtFour();
         b.g.RunUntil([&] { return b.g.Now() >= c.loseAt; }, 10);
-        EventManager::Instance().LoseLevel();
+        Hub(b.g.world()).LoseLevel();
         const Vec3 at = b.entity->GetTransform().Position();
         b.g.RunFor(4);
         EXPECT_EQ(wall.hits.size(), c.strikesBefore);

@@ -96,7 +96,7 @@ struct ShipBattle {
         g.WriteAsset("scenes/Ship.json", testing::BattleSceneJson(o));
         loaded = g.Load("Ship");
         if (!loaded) return;
-        gc = GameController::Instance();
+        gc = g.world().Get<GameController>();
         g.Step();
         if (level4) {
             g.RunUntil([&] { return !gc->PoolList(EnemyType::SHIP).empty(); }, 1);
@@ -193,7 +193,7 @@ TEST(EnemyShipTest, AfterTheLoseEventNothingMoreIsDroppedNotEvenTheRestOfAWave) 
     ASSERT_TRUE(b.g.RunUntil([&] { return b.gc->TotalEnemies() == 1; }, 2));
     Entity* mini = b.ship->MiniEnemiesList().at(0);
     b.g.RunFor(0.2f);
-    EventManager::Instance().LoseLevel();
+    Hub(b.g.world()).LoseLevel();
     const Vec3 inTheAir = mini->GetTransform().Position();
     b.g.RunFor(6);
     EXPECT_EQ(b.gc->TotalEnemies(), 1);

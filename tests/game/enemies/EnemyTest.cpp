@@ -144,7 +144,7 @@ TEST_F(EnemyTest, TheLoseEventFreezesAMovingEnemyForGood) {
     g.Step();
     Spawn();
     g.RunFor(0.5f);
-    EventManager::Instance().LoseLevel();
+    Hub(g.world()).LoseLevel();
     const Vec3 frozen = entity->GetTransform().Position();
     g.RunFor(4);
     EXPECT_EQ(entity->GetTransform().Position(), frozen);
@@ -163,7 +163,7 @@ TEST_F(EnemyTest, TheLoseEventStopsAFiringEnemyWhileItsArmStillGoesIdle) {
     ASSERT_TRUE(g.RunUntil([&] { return !enemy->BulletsList().empty(); }, 2));
     g.Step();
     ASSERT_TRUE(Attacking());
-    EventManager::Instance().LoseLevel();
+    Hub(g.world()).LoseLevel();
     g.RunFor(0.3f);
     EXPECT_FALSE(Attacking());  // the "StopAnim" already on its way still comes
     g.RunFor(3);
@@ -210,7 +210,7 @@ TEST_F(EnemyTest, FiresWithTheSoundOfItsProjectile) {
         ASSERT_TRUE(fresh.Load("Enemy"));
         auto* en = fresh.Find("E")->GetBehaviour<Enemy>();
         ASSERT_TRUE(fresh.RunUntil([&] { return !en->BulletsList().empty(); }, 2));
-        SoundManager* sm = SoundManager::Instance();
+        SoundManager* sm = fresh.world().Get<SoundManager>();
         EXPECT_EQ(AnyPlaying(sm->enemyShootMissileAS), c.rocketSound);
         EXPECT_EQ(AnyPlaying(sm->enemyShootBullet), !c.rocketSound);
     }

@@ -50,7 +50,7 @@ struct MiniBattle {
         if (!loaded) return;
         entity = g.Find("Mini");
         mini = entity->GetBehaviour<MiniEnemy>();
-        gc = GameController::Instance();
+        gc = g.world().Get<GameController>();
         g.Step();
     }
     hw::test::GameWorld g;
@@ -104,7 +104,7 @@ TEST(MiniEnemyTest, AlwaysPlaysTheBulletSoundEvenWhenItFiresRockets) {
         SCOPED_TRACE(kind);
         MiniBattle b(-1.8f, kind);
         ASSERT_TRUE(b.loaded);
-        SoundManager* sm = SoundManager::Instance();
+        SoundManager* sm = b.g.world().Get<SoundManager>();
         ASSERT_NE(sm, nullptr);
         b.entity->SetActive(true);
         ASSERT_TRUE(b.g.RunUntil([&] { return !b.mini->BulletsList().empty(); }, 3));

@@ -27,8 +27,8 @@ struct Battle {
         g.prefs.SetInt("Level", level);
         ok = g.Load("GamePlay");
         g.Step();
-        ui = UIManager::Instance();
-        gc = GameController::Instance();
+        ui = g.world().Get<UIManager>();
+        gc = g.world().Get<GameController>();
         ok = ok && ui && gc;
     }
     std::string Picture(const char* path) {
@@ -186,14 +186,14 @@ TEST(GameSpeedTest, BoardsTutorialsAndEveryNewBattleRunAtNormalSpeed) {
     ASSERT_EQ(again.ui->GameSpeed(), 2);
     // The battle's own coins mark the old scene: a fresh battle starts from the saved ones.
     // (The new HUD may well sit at the old one's address once that is freed.)
-    GameController::Instance()->SetCurrentCoin(12345);
+    again.g.world().Get<GameController>()->SetCurrentCoin(12345);
     again.ui->RestartGame();
     again.g.Step(2);
     ASSERT_TRUE(again.g.world().SceneName() == "GamePlay");
-    ASSERT_TRUE(GameController::Instance() && UIManager::Instance());
-    ASSERT_NE(GameController::Instance()->CurrentCoin(), 12345)
+    ASSERT_TRUE(again.g.world().Get<GameController>() && again.g.world().Get<UIManager>());
+    ASSERT_NE(again.g.world().Get<GameController>()->CurrentCoin(), 12345)
         << "the battle was not loaded again";
-    EXPECT_EQ(UIManager::Instance()->GameSpeed(), 1);
+    EXPECT_EQ(again.g.world().Get<UIManager>()->GameSpeed(), 1);
     EXPECT_EQ(again.g.world().Speed(), 1);
 }
 

@@ -58,7 +58,7 @@ int Sum(const std::vector<int>& prices, int levels) {
 // The real menu scene on the harness, with the saved game set up before it starts.
 class MenuTest : public ::testing::Test {
   protected:
-    void SetUp() override { ads::gameoverCounter = 0; }
+    void SetUp() override { ads::GameoverCounter(g.world()) = 0; }
 
     // Opens the menu; with shop, as a battle left for the shop would.
     Menu& Open(bool shop = false) {
@@ -68,8 +68,8 @@ class MenuTest : public ::testing::Test {
         }
         EXPECT_TRUE(g.Load("Menu"));
         g.Step();
-        EXPECT_NE(Menu::_menu, nullptr);
-        return *Menu::_menu;
+        EXPECT_NE(g.world().Get<Menu>(), nullptr);
+        return *g.world().Get<Menu>();
     }
 
     Entity* E(const std::string& path) {
@@ -372,7 +372,7 @@ TEST_F(MenuTest, DamagedLevelsShowAsTheNearestLevelAndDamagedCoinsBuyNothing) {
         EXPECT_EQ(text("CostText"), c.cost);
         EXPECT_EQ(fresh.Find(std::string(kPanel) + "Buy")->ActiveSelf(), c.buyable);
         // The buy operation itself, as the autoplay player would call it.
-        Menu::_menu->Buy();
+        fresh.world().Get<Menu>()->Buy();
         if (c.buyable) {
             EXPECT_EQ(fresh.prefs.GetInt("PlayerUpgrade", 0), 1);
             EXPECT_EQ(fresh.prefs.GetFloat("Coin", 0), c.coins - kPlayer[0]);
@@ -424,11 +424,13 @@ TEST_F(MenuTest, BuyUpgradeRefusesWhatTheListCannotPay) {
 
 TEST_F(MenuTest, ThePointerToTheMenuGoesWithItsScene) {
     Menu& menu = Open();
-    EXPECT_EQ(Menu::_menu, &menu);
-    EXPECT_EQ(Menu::Instance(), nullptr);
+    EXPECT_EQ(g.world().Get<Menu>(), &menu);
+    // The open menu is also who takes a rewarded video's coins.
+    EXPECT_EQ(g.world().Get<RewardTaker>(), &menu);
     g.WriteAsset("scenes/Elsewhere.json", R"({"entities": [{"name": "Nothing"}]})");
     ASSERT_TRUE(g.Load("Elsewhere"));
-    EXPECT_EQ(Menu::_menu, nullptr);
+    EXPECT_EQ(g.world().Get<Menu>(), nullptr);
+    EXPECT_EQ(g.world().Get<RewardTaker>(), nullptr);
 }
 
 TEST_F(MenuTest, APriceListShorterThanSixIsALoadError) {
@@ -442,7 +444,7 @@ TEST_F(MenuTest, APriceListShorterThanSixIsALoadError) {
               std::string::npos)
         << all;
     EXPECT_NE(all.find("/grenade/levels"), std::string::npos) << all;
-    EXPECT_EQ(Menu::_menu, nullptr);
+    EXPECT_EQ(g.world().Get<Menu>(), nullptr);
 }
 
 // ---------------------------------------------------------------- boards, music, battle
@@ -552,7 +554,7 @@ TEST_F(MenuTest, ARewardWhileTheShopIsOpenShowsTheCoinsButLeavesTheBuyButton) {
     ASSERT_FALSE(BuyShown());
     g.RunFor(0.2f);
 
-    ads::Instance()->ShowRewardBasedVideo();
+    g.world().Get<ads>()->ShowRewardBasedVideo();
     ASSERT_TRUE(net.IsCovering());
     g.RunFor(2.5f);
     EXPECT_EQ(Coins(), 70);

@@ -35,8 +35,8 @@ struct Hud {
         return Refs();
     }
     bool Refs() {
-        ui = UIManager::Instance();
-        gc = GameController::Instance();
+        ui = g.world().Get<UIManager>();
+        gc = g.world().Get<GameController>();
         return ui && gc;
     }
     bool Shown(const char* path) {
@@ -223,7 +223,7 @@ TEST_F(UIManagerTest, BoardsComeASecondLateAndLeavingStoresOnlyTheWayToTheShop) 
         t.gc->SetEnemiesDead(78);
         t.gc->SetMissilesUsed(9);
         t.ui->UpdateScore(1450);
-        const int counted = ads::gameoverCounter;
+        const int counted = ads::GameoverCounter(t.g.world());
         if (c.outcome == 2)
             t.ui->PrepareShowFinalNotify();
         else
@@ -236,11 +236,11 @@ TEST_F(UIManagerTest, BoardsComeASecondLateAndLeavingStoresOnlyTheWayToTheShop) 
             EXPECT_TRUE(t.Shown("HUD/Fade"));
             EXPECT_EQ(t.Text("HUD/ResultBoard/Title"), c.title);
             EXPECT_EQ(t.Text("HUD/ResultBoard/Score"), "SCORE\n1450");
-            EXPECT_EQ(ads::gameoverCounter, counted + 1);
+            EXPECT_EQ(ads::GameoverCounter(t.g.world()), counted + 1);
         } else {
             EXPECT_FALSE(t.Shown("HUD/Fade"));
             EXPECT_FALSE(t.Shown("HUD/ResultBoard"));
-            EXPECT_EQ(ads::gameoverCounter, counted);
+            EXPECT_EQ(ads::GameoverCounter(t.g.world()), counted);
         }
         std::vector<ReplaySavedValue> before = SnapshotProgress(t.g.prefs);
         t.g.Click(c.button);
@@ -283,7 +283,7 @@ TEST_F(UIManagerTest, GoingToTheBackgroundPausesOnlyABattleBeingPlayed) {
             testing::LevelJson({{"NORMAL_ON_GROUND", 0, 1, 0}});
         ASSERT_TRUE(t.Start(c.level, levels));
         ASSERT_TRUE(t.g.RunUntil([&] { return !t.gc->IsSpawningEnemies(); }, 1));
-        if (c.outcome == 0) EventManager::Instance().HumanIsAttacked(t.gc->WallHP());
+        if (c.outcome == 0) Hub(t.g.world()).HumanIsAttacked(t.gc->WallHP());
         if (c.outcome >= 1) t.gc->CheckTotalEnemies();  // the one enemy of the level dies
         for (int moment = 0; moment < 2; ++moment) {
             SCOPED_TRACE(moment == 0 ? "at once" : "with the end board up");

@@ -6,29 +6,29 @@
 namespace game {
 namespace {
 
-TEST(SingletonTest, ASecondInstanceIsLoggedAndTheFirstStaysRegistered) {
+TEST(WorldServiceTest, ASecondInstanceIsLoggedAndTheFirstStaysRegistered) {
     hw::test::GameWorld g;
     Entity* first = g.world().NewEntity("first");
     auto& a = first->Add<GameController>();
     g.world().MakeLiveAll({first});
-    EXPECT_EQ(GameController::Instance(), &a);
+    EXPECT_EQ(g.world().Get<GameController>(), &a);
 
     Entity* second = g.world().NewEntity("second");
     second->Add<GameController>();
     g.world().MakeLiveAll({second});
     EXPECT_TRUE(g.GetLog().Contains(
         "Trying to instantiate a second instance of singleton class GameController"));
-    EXPECT_EQ(GameController::Instance(), &a);
+    EXPECT_EQ(g.world().Get<GameController>(), &a);
 
     g.world().Destroy(second);
     g.Step();
-    EXPECT_EQ(GameController::Instance(), &a);
+    EXPECT_EQ(g.world().Get<GameController>(), &a);
     g.world().Destroy(first);
     g.Step();
-    EXPECT_EQ(GameController::Instance(), nullptr);
+    EXPECT_EQ(g.world().Get<GameController>(), nullptr);
 }
 
-TEST(SingletonTest, RemovingTheFirstEmptiesInstanceWhileTheSecondLives) {
+TEST(WorldServiceTest, RemovingTheFirstEmptiesInstanceWhileTheSecondLives) {
     hw::test::GameWorld g;
     Entity* first = g.world().NewEntity("first");
     first->Add<GameController>();
@@ -37,7 +37,7 @@ TEST(SingletonTest, RemovingTheFirstEmptiesInstanceWhileTheSecondLives) {
     g.world().MakeLiveAll({first, second});
     g.world().Destroy(first);
     g.Step();
-    EXPECT_EQ(GameController::Instance(), nullptr);
+    EXPECT_EQ(g.world().Get<GameController>(), nullptr);
 }
 
 }  // namespace
