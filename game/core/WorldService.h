@@ -32,7 +32,8 @@ protected:
         Publish(static_cast<T*>(this));
     }
     virtual void HandleRemoved() {
-        if (GetWorld().Get<T>() == this) Publish(nullptr);
+        hw::World& w = GetWorld();
+        if (w.Get<T>() == this) Publish(nullptr);
     }
     // Makes `self` (or nobody) the world's T and what stands behind each face.
     void Publish(T* self) {
