@@ -15,6 +15,8 @@ public:
     virtual void GetMedal(int index) = 0;
     virtual void PrepareShowEndGameNotify(bool win) = 0;
     virtual void PrepareShowFinalNotify() = 0;
+    // Grenades thrown in this battle, saved with a win.
+    virtual int GrenadeUsed() const = 0;
 
 protected:
     ~BattleView() = default;

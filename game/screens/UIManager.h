@@ -62,7 +62,7 @@ public:
     bool WinGame() const { return winGame; }
     // Grenades thrown over the whole game, this battle's included: saved by the battle
     // controller with the rest of a won battle's counts.
-    int GrenadeUsed() const { return grenadeUsed; }
+    int GrenadeUsed() const override { return grenadeUsed; }
     // A tutorial page is open: the battle has not started yet.
     bool TutorialShown() const;
     // The game speed chosen for this battle (1 or 2); pausing keeps it for the resume.
