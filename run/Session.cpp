@@ -107,7 +107,8 @@ bool Session::Open(int* status) {
     }
 
     // Nothing is created or written before everything that can refuse the run has been asked.
-    if (int code = CheckBeforeRun(o, world)) return end(code);
+    int levelCount = 0;
+    if (int code = CheckBeforeRun(o, world, &levelCount)) return end(code);
     std::string audioNote;
     if (int code = host_.StartEngine(world, &audioNote)) return end(code);
 
@@ -121,6 +122,10 @@ bool Session::Open(int* status) {
         if (!prefs_) return end(2);
         world.SetPrefs(prefs_.get());
     }
+    // Whatever the save holds, the game reads it within what play can reach; a replay's
+    // recorded progress is read by the same rule, so it starts as its recording did.
+    for (const std::string& line : game::KeepProgressInRange(world.Prefs(), levelCount))
+        host_.Report("humanwall: " + line);
     if (!audioNote.empty()) world.GetLog().Info(audioNote);
 
     const std::string adsMode = replay_ ? replay_->ads : o.ads;

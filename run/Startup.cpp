@@ -86,7 +86,7 @@ void CheckMedia(hw::World& world, std::vector<std::string>& errors) {
     for (std::string& problem : hw::FontCache::Of(world).Check()) errors.push_back(problem);
 }
 
-int CheckBeforeRun(const Options& o, hw::World& world) {
+int CheckBeforeRun(const Options& o, hw::World& world, int* levelCount) {
     // Every scene the game switches to is built once, unseen, so that a damaged asset folder
     // ends the run here rather than after the save was made or in the middle of a battle.
     std::vector<std::string> errors;
@@ -107,6 +107,7 @@ int CheckBeforeRun(const Options& o, hw::World& world) {
                      *o.level);
         return 2;
     }
+    if (levelCount) *levelCount = levels;
     return 0;
 }
 

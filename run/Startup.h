@@ -17,8 +17,9 @@ class AdOverlay;
 
 namespace app {
 // 0 to go on; else the exit status, with the reasons printed. The world's layers and physics
-// settings are loaded already.
-int CheckBeforeRun(const Options& o, hw::World& world);
+// settings are loaded already. *levelCount, when given, gets the number of levels of the
+// battle scene's table.
+int CheckBeforeRun(const Options& o, hw::World& world, int* levelCount = nullptr);
 
 // Everything the game loads besides scenes and templates, including what only code names:
 // every sprite of sprites/ parsed and drawn once at its own size, every sound of sounds/

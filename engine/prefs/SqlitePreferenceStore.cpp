@@ -8,6 +8,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -218,6 +219,56 @@ Contents Inspect(sqlite3* db, std::string* why) {
         return Contents::Foreign;
     }
     return Contents::OurStore;
+}
+
+// A key as a message quotes it: short, and with no byte that could upset a terminal.
+std::string QuotedKey(const std::string& key) {
+    constexpr std::size_t kShown = 40;
+    std::string out = "\"";
+    for (std::size_t i = 0; i < key.size() && i < kShown; ++i) {
+        const unsigned char c = static_cast<unsigned char>(key[i]);
+        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        }
+    }
+    if (key.size() > kShown) out += "...";
+    return out + "\"";
+}
+
+// Every value is a number of its row's type: an int row holds a whole number, a float row any
+// number. A row that holds text or bytes (a hand edit, another tool) makes the file a damaged
+// save, named in *why; empty when every row is fine. False when SQLite could not look.
+bool FindNonNumber(sqlite3* db, std::string* why) {
+    why->clear();
+    Statement rows = Prepare(db,
+                             "SELECT key, type, typeof(value), value FROM prefs WHERE NOT ("
+                             "(type = 'int' AND typeof(value) = 'integer') OR "
+                             "(type = 'float' AND typeof(value) IN ('real', 'integer'))) LIMIT 1");
+    if (!rows) {
+        return false;
+    }
+    const int rc = sqlite3_step(rows.get());
+    if (rc == SQLITE_DONE) {
+        return true;
+    }
+    if (rc != SQLITE_ROW) {
+        return false;
+    }
+    const std::string key = ColumnText(rows.get(), 0);
+    const std::string storage = ColumnText(rows.get(), 2);
+    if (storage == "real") {
+        char number[32];
+        std::snprintf(number, sizeof number, "%.17g", sqlite3_column_double(rows.get(), 3));
+        *why = QuotedKey(key) + " is " + number + " where a whole number belongs";
+    } else {
+        *why = QuotedKey(key) + " holds " + (storage == "blob" ? "bytes" : storage) +
+               ", not a number";
+    }
+    return true;
 }
 
 // The process holding a whole-file lock on the file open as fd, from the kernel's list of
@@ -433,6 +484,14 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::OpenStore(
     if (contents == Contents::Foreign) {
         return fail(opener.Fail(why));
     }
+    if (contents == Contents::OurStore) {
+        if (!FindNonNumber(db.get(), &why)) {
+            return fail(opener.FailSqlite(db.get(), "cannot be read as a preferences store"));
+        }
+        if (!why.empty()) {
+            return fail(opener.Fail("is damaged (" + why + "); it was left as it is"));
+        }
+    }
 
     // From here on the file is ours (or empty) and may be written.
     std::string journalMode;
@@ -574,13 +633,12 @@ int SqlitePreferenceStore::GetInt(std::string_view key, int defaultValue) {
     bool found = false;
     int result = defaultValue;
     ReadRow(key, kInt, [&](sqlite3_stmt* row) {
-        // Anything a hand edit could have left that does not fit an int reads as the default.
+        // A whole number a hand edit made too big for an int reads as the nearest one; what is
+        // not a whole number never gets this far (Open refuses the file).
         if (sqlite3_column_type(row, 0) == SQLITE_INTEGER) {
             const sqlite3_int64 stored = sqlite3_column_int64(row, 0);
-            if (stored >= INT_MIN && stored <= INT_MAX) {
-                result = static_cast<int>(stored);
-                found = true;
-            }
+            result = static_cast<int>(std::clamp<sqlite3_int64>(stored, INT_MIN, INT_MAX));
+            found = true;
         }
     });
     Keep(keptInts_, key, found, result);
@@ -595,11 +653,16 @@ float SqlitePreferenceStore::GetFloat(std::string_view key, float defaultValue) 
     bool found = false;
     float result = defaultValue;
     ReadRow(key, kFloat, [&](sqlite3_stmt* row) {
-        if (sqlite3_column_type(row, 0) == SQLITE_FLOAT) {
+        // A hand edit may leave a whole number ("7") or one beyond a float's range.
+        const int type = sqlite3_column_type(row, 0);
+        if (type == SQLITE_FLOAT || type == SQLITE_INTEGER) {
             const double stored = sqlite3_column_double(row, 0);
-            // Narrowing a double beyond float range is undefined; infinities are fine.
-            if (!std::isnan(stored) && (std::isinf(stored) || std::fabs(stored) <= FLT_MAX)) {
-                result = static_cast<float>(stored);
+            // Narrowing a double beyond float range is undefined: it reads as the infinity
+            // on its side, as a float computation would end.
+            if (!std::isnan(stored)) {
+                result = std::fabs(stored) <= FLT_MAX ? static_cast<float>(stored)
+                         : stored > 0                 ? HUGE_VALF
+                                                      : -HUGE_VALF;
                 found = true;
             }
         }

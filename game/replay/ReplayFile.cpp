@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/base/Text.h"
@@ -310,6 +311,9 @@ std::optional<Replay> DecodeReplay(const std::string& bytes, const std::string& 
             v.f = in.Float();
         else
             v.i = static_cast<int>(in.Signed());
+        // A save never holds one, so no recording does.
+        if (in.Ok() && v.isFloat && std::isnan(v.f))
+            in.Fail("damaged: saved value \"" + v.key + "\" is not a number");
         r.saved.push_back(std::move(v));
     }
     const uint64_t frameCount = in.Varint();

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -704,6 +706,56 @@ TEST(ProgramTest, AGameEndedOnTheVictoryBoardKeepsTheBattlesCoins) {
     EXPECT_GT(store->GetFloat("Coin", -1), 0);
     EXPECT_EQ(store->GetFloat("Coin", -1), store->GetFloat("CoinsReached", -2));
     EXPECT_GT(store->GetInt("EnemiesDead", -1), 0);
+}
+
+// A save holding values no game can reach is read within the game's ranges: each correction
+// is named once on standard error and kept, and the battle shows no negative coins and no
+// score that is not a number. A value that is no number makes a damaged save, refused.
+TEST(ProgramTest, ASaveOutOfRangeIsReadWithinTheGamesRanges) {
+    TempDir dir;
+    const std::string save = (dir.path / "p.sqlite3").string();
+    auto sql = [&](const std::string& statement) {
+        { ASSERT_TRUE(hw::SqlitePreferenceStore::Open(save, nullptr)); }
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(save.c_str(), &db), SQLITE_OK);
+        char* why = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, statement.c_str(), nullptr, nullptr, &why), SQLITE_OK)
+            << (why ? why : "");
+        sqlite3_free(why);
+        sqlite3_close(db);
+    };
+    sql("INSERT INTO prefs VALUES ('Coin', 'float', -1000000.0), ('Score', 'float', -9e999), "
+        "('Level', 'int', 4611686018427387904), ('EnemiesDead', 'int', -7)");
+    const RunResult first = Humanwall("--headless --autoplay --battles 1 --prefs " + save);
+    ASSERT_EQ(first.status, 0) << first.output;
+    for (const char* said : {"\"Coin\" held -1000000, below 0: it holds 0 now",
+                             "\"Score\" held -inf, not a finite number: it holds 0 now",
+                             "\"Level\" held 2147483647, beyond the 15 levels",
+                             "\"EnemiesDead\" held -7, below 0: it holds 0 now"}) {
+        const std::size_t at = first.output.find(said);
+        EXPECT_NE(at, std::string::npos) << said << "\n" << first.output;
+        EXPECT_EQ(first.output.find(said, at + 1), std::string::npos) << "named twice: " << said;
+    }
+    const std::string lines = BattleLines(first.output);
+    ASSERT_NE(lines.find("battle 1 level 15 "), std::string::npos) << first.output;
+    float score = -1, coins = -1;
+    ASSERT_EQ(std::sscanf(lines.c_str() + lines.find(" score "), " score %f coins %f", &score,
+                          &coins),
+              2)
+        << lines;
+    EXPECT_TRUE(std::isfinite(score) && score >= 0) << lines;
+    EXPECT_TRUE(std::isfinite(coins) && coins >= 0) << lines;
+
+    const RunResult again = Humanwall("--headless --frames 3 --prefs " + save);
+    EXPECT_EQ(again.status, 0) << again.output;
+    EXPECT_EQ(again.output.find("the save's"), std::string::npos) << again.output;
+
+    sql("UPDATE prefs SET value = 'fifteen' WHERE key = 'Level'");
+    const RunResult text = Humanwall("--headless --frames 3 --prefs " + save);
+    EXPECT_EQ(text.status, 2) << text.output;
+    EXPECT_NE(text.output.find("is damaged (\"Level\" holds text, not a number)"),
+              std::string::npos)
+        << text.output;
 }
 
 }  // namespace

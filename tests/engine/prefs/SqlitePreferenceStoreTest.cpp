@@ -266,33 +266,70 @@ TEST_F(SqliteStore, AcknowledgedWritesSurviveAKillAtAnyPoint) {
     }
 }
 
-// Rows that another tool could have put in the table: anything that does not fit the reader's
-// type reads as the default rather than being truncated or converted.
-TEST_F(SqliteStore, HandEditedValuesThatDoNotFitReadAsTheDefault) {
+// Numbers that another tool could have put in the table read as the nearest value of the
+// reader's type: a whole number too big for an int as the int's end, a number beyond a float's
+// range as the infinity on its side, a whole number in a float row as that float.
+TEST_F(SqliteStore, HandEditedNumbersReadAsTheNearestValueOfTheReadersType) {
     { ASSERT_NE(Open(), nullptr); }
     {
         RawDb db(Path());
         ASSERT_TRUE(db.Ok());
         ASSERT_EQ(db.Exec("INSERT INTO prefs VALUES "
                           "('fits', 'int', 2147483647), ('big', 'int', 2147483648), "
-                          "('small', 'int', -2147483649), ('text', 'int', '12'), "
-                          "('half', 'int', 3.5), ('huge', 'float', 1e300), "
-                          "('-huge', 'float', -1e300), ('whole', 'float', 7), "
-                          "('blob', 'float', x'00'), ('fine', 'float', 0.5)"),
+                          "('small', 'int', -2147483649), ('2^62', 'int', 4611686018427387904), "
+                          "('huge', 'float', 1e300), ('-huge', 'float', -1e300), "
+                          "('whole', 'float', 7), ('fine', 'float', 0.5)"),
                   "");
     }
     auto store = Open();
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(store->GetInt("fits", -1), 2147483647);
-    EXPECT_EQ(store->GetInt("big", -1), -1);
-    EXPECT_EQ(store->GetInt("small", -1), -1);
-    EXPECT_EQ(store->GetInt("text", -1), -1);
-    EXPECT_EQ(store->GetInt("half", -1), -1);
-    EXPECT_EQ(store->GetFloat("huge", -1.0f), -1.0f);
-    EXPECT_EQ(store->GetFloat("-huge", -1.0f), -1.0f);
-    EXPECT_EQ(store->GetFloat("whole", -1.0f), -1.0f);
-    EXPECT_EQ(store->GetFloat("blob", -1.0f), -1.0f);
+    EXPECT_EQ(store->GetInt("big", -1), INT_MAX);
+    EXPECT_EQ(store->GetInt("small", -1), INT_MIN);
+    EXPECT_EQ(store->GetInt("2^62", -1), INT_MAX);
+    EXPECT_EQ(store->GetFloat("huge", -1.0f), INFINITY);
+    EXPECT_EQ(store->GetFloat("-huge", -1.0f), -INFINITY);
+    EXPECT_EQ(store->GetFloat("whole", -1.0f), 7.0f);
     EXPECT_EQ(store->GetFloat("fine", -1.0f), 0.5f);
+    // A row of the other type is still the reader's default.
+    EXPECT_EQ(store->GetFloat("fits", -1.0f), -1.0f);
+    EXPECT_EQ(store->GetInt("whole", -1), -1);
+}
+
+// A value that is not a number of its row's type (text, bytes, a fraction where a whole number
+// belongs) makes the file a damaged save: refused with the key named, and left as it was.
+TEST_F(SqliteStore, HandEditedValuesThatAreNoNumbersMakeADamagedSave) {
+    struct Case {
+        const char* name;
+        std::string row;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"text in an int", "('Level', 'int', '12')", "\"Level\" holds text, not a number"},
+        {"a fraction in an int", "('Level', 'int', 3.5)",
+         "\"Level\" is 3.5 where a whole number belongs"},
+        {"bytes in a float", "('Coin', 'float', x'00')", "\"Coin\" holds bytes, not a number"},
+        {"a megabyte of text", "('Level', 'int', printf('%.*c', 1048576, 'x'))", "holds text"},
+        {"a key that upsets a terminal", "(char(27) || '[2J' || printf('%.*c', 100, 'k'), 'int', 'x')",
+         "\"\\x1b[2Jkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk...\" holds text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(Path());
+        { ASSERT_NE(Open(), nullptr); }
+        {
+            RawDb db(Path());
+            ASSERT_TRUE(db.Ok());
+            ASSERT_EQ(db.Exec("INSERT INTO prefs VALUES ('Sound', 'int', 1), " + c.row), "");
+        }
+        const std::vector<char> before = ReadBytes(Path());
+        std::string error;
+        EXPECT_EQ(hw::SqlitePreferenceStore::Open(Path(), &error), nullptr);
+        EXPECT_NE(error.find(Path().string() + ": is damaged ("), std::string::npos) << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_LT(error.size(), 300u);
+        EXPECT_EQ(ReadBytes(Path()), before);
+    }
 }
 
 // A value is read from the file once and then from memory, until the store writes: the game

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cmath>
 #include <string>
 
 #include "game/replay/ReplayFile.h"
@@ -117,6 +118,8 @@ TEST(ReplayFileTest, RefusesOtherVersionsAndTruncatedOrDamagedFiles) {
     // A file from before the play version: format 1, whose header went on with the sizes.
     std::string beforePlayVersion = good;
     beforePlayVersion[4] = 1;
+    Replay savedNaN = Sample(3);
+    savedNaN.saved[1].f = NAN;
     Replay laterPlay = Sample(300);
     laterPlay.playVersion = kPlayVersion + 1;
     const std::string later = std::to_string(kPlayVersion + 1);
@@ -137,6 +140,8 @@ TEST(ReplayFileTest, RefusesOtherVersionsAndTruncatedOrDamagedFiles) {
         {"from before the play version", beforePlayVersion, "1.0.0",
          "recorded before replays named their play version"},
         {"another play version", EncodeReplay(laterPlay), "1.0.0", playedBy.c_str()},
+        {"a saved value that is no number", EncodeReplay(savedNaN), "1.0.0",
+         "saved value \"Coin\" is not a number"},
         {"cut in the header", good.substr(0, 7), "1.0.0", "truncated"},
         {"cut in the body", good.substr(0, good.size() - 10), "1.0.0", "truncated"},
         {"one byte short", good.substr(0, good.size() - 1), "1.0.0", "truncated"},
