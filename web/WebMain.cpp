@@ -35,6 +35,17 @@ namespace {
 EM_JS(void, hw_page_notice, (const char* kind, const char* text), {
     if (window.humanwallPage) window.humanwallPage.notice(UTF8ToString(kind), UTF8ToString(text));
 });
+// What a notch or round corners take from each edge, in CSS pixels (insets.js): left, top,
+// right, bottom into out[0..3]. Returns a number that changes whenever they do (0: not known).
+EM_JS(int, hw_page_safe_insets, (float* out), {
+    const s = window.humanwallInsets;
+    if (!s) return 0;
+    HEAPF32[(out >> 2) + 0] = s.left;
+    HEAPF32[(out >> 2) + 1] = s.top;
+    HEAPF32[(out >> 2) + 2] = s.right;
+    HEAPF32[(out >> 2) + 3] = s.bottom;
+    return s.serial;
+});
 EM_JS(void, hw_page_first_frame, (), {
     if (window.humanwallPage) window.humanwallPage.firstFrame();
 });
@@ -130,7 +141,18 @@ struct Page {
     // How long each animation frame's work took, for the page's speed report.
     std::vector<float> frameMs;
     std::string probe;
+    int insetsSeen = 0;
 };
+
+// The page's safe area, handed to the renderer when it changes: the HUD keeps inside it.
+void FollowSafeArea(Page& p) {
+    float in[4] = {0, 0, 0, 0};
+    const int serial = hw_page_safe_insets(in);
+    if (serial == p.insetsSeen) return;
+    p.insetsSeen = serial;
+    if (auto* r = p.session->GetWorld().Get<hw::Renderer>())
+        r->SetSafeInsets({in[0], in[1], in[2], in[3]});
+}
 
 Page* g_page = nullptr;
 
@@ -147,6 +169,7 @@ void AnimationFrame(void*) {
     Page& p = *g_page;
     if (p.finished) return;
     const double start = emscripten_get_now();
+    FollowSafeArea(p);
     float dt = p.timer.Tick();
     int steps = 1;
     if (p.options.autoplay) {

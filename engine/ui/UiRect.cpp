@@ -1,5 +1,7 @@
 #include "engine/ui/UiRect.h"
 
+#include <algorithm>
+
 #include "engine/data/Fields.h"
 #include "engine/render/ScreenLayout.h"
 #include "engine/scene/Entity.h"
@@ -13,6 +15,7 @@ void UiRect::Describe(Fields& f) {
     f("position", position_);
     f("size", size_);
     f("fill", fill_);
+    f("fit", fit_);
 }
 
 Rect UiRect::ReferenceScreen(const Entity& e) {
@@ -39,6 +42,14 @@ UiPlacement UiRect::Placement() const {
     float px = p.x + anchor_.x * p.w + position_.x * parent.scale.x;
     float py = p.y + anchor_.y * p.h + position_.y * parent.scale.y;
     float w = size_.x * scale.x, h = size_.y * scale.y;
+    // A panel bigger than the room it has (a small screen less a notch) shrinks,
+    // children and all, rather than be cut.
+    if (fit_ && w > 0 && h > 0) {
+        const float k = std::min({1.0f, p.w / w, p.h / h});
+        scale = {scale.x * k, scale.y * k};
+        w *= k;
+        h *= k;
+    }
     Rect r{px - pivot_.x * w, py - pivot_.y * h, w, h};
     if (r.w < 0) {
         r.x += r.w;

@@ -3,7 +3,8 @@
 // bottom-left; 800 x 480 on a screen of that shape, more on a wider or taller
 // one: ScreenLayout). The top of a UI tree is the screen's safe rect, so what is
 // anchored to a corner stays in that corner, clear of a notch. "fill" makes the
-// rect the whole screen instead (a fade behind a board, the play field).
+// rect the whole screen instead (a fade behind a board, the play field); "fit"
+// shrinks it, children and all, to fit its parent's rect when it is bigger.
 #pragma once
 
 #include "engine/base/Math.h"
@@ -55,6 +56,7 @@ class UiRect : public Component {
     Vec2 position_{};
     Vec2 size_{100, 100};
     bool fill_ = false;
+    bool fit_ = false;
 };
 
 inline bool RectContains(const Rect& r, Vec2 p) {

@@ -277,6 +277,41 @@ async function reloadOnTheVictoryBoardKeepsTheCoins(page, name) {
     `${name}: a reload on the VICTORY board keeps the battle's coins and kills (${JSON.stringify(onBoard)}, after: ${JSON.stringify(after)})`);
 }
 
+// Buttons a finger can hit, on every phone held sideways, and clear of a notch: every button is
+// at least 44 CSS pixels on its smaller side, in the menu and in a battle; with the insets of a
+// notched phone given to the page, every button keeps inside them. Screenshots of each.
+async function fingerSizedButtons() {
+  const phones = [[640, 360], [740, 360], [844, 390], [932, 430]];
+  const notch = { left: 47, top: 0, right: 47, bottom: 21 };
+  const smallest = (s) => Math.min(...s.buttons.map((b) => Math.min(b.css[2], b.css[3])));
+  const outside = (s, w, h, i) => s.buttons.filter((b) => b.css[0] < i.left - 0.5 || b.css[1] < i.top - 0.5 ||
+    b.css[0] + b.css[2] > w - i.right + 0.5 || b.css[1] + b.css[3] > h - i.bottom + 0.5).map((b) => b.op);
+  for (const [w, h] of phones) {
+    const name = `fingers ${w}x${h}`;
+    const vp = { viewport: { width: w, height: h }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+    const context = await openContext(join(tmpRoot, `fingers-${w}x${h}`), vp);
+    const { page } = await load(context);
+    const pointer = new Pointer(page, true);
+    const menu = await waitFor(page, "the menu's PLAY", (s) => button(s, "PlayGame"), 20000);
+    const shot = await shoot(page, `fingers-${w}x${h}-menu`);
+    check(menu.buttons.length >= 6 && smallest(menu) >= 44,
+      `${name}: every menu button is at least 44 CSS px (smallest ${smallest(menu).toFixed(1)}, ${shot.file})`);
+    await page.evaluate((v) => window.humanwallInsets.force(v), notch);
+    await page.waitForTimeout(300);
+    const inset = await probe(page);
+    const notched = await shoot(page, `fingers-${w}x${h}-menu-notch`);
+    check(outside(inset, w, h, notch).length === 0 && smallest(inset) >= 44,
+      `${name}: with a notch's insets every menu button keeps inside them (outside: ${outside(inset, w, h, notch).join(", ") || "none"}, ${notched.file})`);
+    await press(page, pointer, "PlayGame");
+    const battle = await waitFor(page, "the battle's buttons", (s) => s.battle && button(s, "PauseGame"), 20000);
+    await page.waitForTimeout(300);
+    const fight = await shoot(page, `fingers-${w}x${h}-battle`);
+    check(smallest(battle) >= 44 && outside(battle, w, h, notch).length === 0,
+      `${name}: every battle button is at least 44 CSS px (smallest ${smallest(battle).toFixed(1)}) and inside the insets (outside: ${outside(battle, w, h, notch).join(", ") || "none"}, ${fight.file})`);
+    await context.close();
+  }
+}
+
 // ---------------------------------------------------------------- the runs
 
 const chromiumPath = findChromium();
@@ -432,6 +467,8 @@ try {
     check(errors.length === 0, `${name}: no error in the console${errors.length ? ": " + errors.join(" | ") : ""}`);
     await context.close();
   }
+
+  await fingerSizedButtons();
 
   // A save the game cannot read is reported and left as it was; a browser that keeps no storage
   // still plays, and says that progress will not be kept.

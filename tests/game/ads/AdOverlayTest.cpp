@@ -8,6 +8,8 @@
 #include "engine/ads/AdsSystem.h"
 #include "engine/input/Input.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ScreenLayout.h"
+#include "engine/ui/UiRect.h"
 #include "game/ads/AdOverlay.h"
 #include "tests/support/GameWorld.h"
 
@@ -116,6 +118,33 @@ TEST_F(AdOverlayTest, TheBannerSitsCentredOnTheBottomEdge) {
     EXPECT_FLOAT_EQ(r.y, 0);
     EXPECT_FLOAT_EQ(r.w, 320);
     EXPECT_FLOAT_EQ(r.h, 50);
+}
+
+// On a phone held sideways with a notch the ads keep to the screen's safe rect: the
+// banner centred on its bottom, the close button in its top-right corner, where a press
+// through the pointer (in field pixels, beside the field) closes the ad.
+TEST_F(AdOverlayTest, OnANotchedWideScreenTheAdsKeepToTheSafeRect) {
+    hw::Screen screen(g.world());
+    screen.SetLayout(hw::ScreenLayout::Make(2532, 1170, 3, {47, 0, 47, 21}));
+    const hw::ScreenLayout& l = hw::ScreenLayout::Of(g.world());
+    ASSERT_GT(l.safe.x, 0);
+    const hw::Rect banner = AdOverlay::BannerRect(ads.banner, l);
+    EXPECT_FLOAT_EQ(banner.x + banner.w / 2, l.safe.x + l.safe.w / 2);
+    EXPECT_FLOAT_EQ(banner.y, l.safe.y);
+    const hw::Rect close = AdOverlay::CloseButtonRect(l);
+    EXPECT_LE(close.x + close.w, l.safe.x + l.safe.w);
+    EXPECT_GT(close.x + close.w, l.safe.x + l.safe.w - 20);
+    EXPECT_LE(close.y + close.h, l.safe.y + l.safe.h);
+    EXPECT_GT(close.y + close.h, l.safe.y + l.safe.h - 20);
+    // Where the close button was on the 800 x 480 screen is no longer it.
+    EXPECT_FALSE(hw::RectContains(close, Centre(AdOverlay::CloseButtonRect())));
+
+    ads.interstitial.Show();
+    g.Step();
+    const hw::Rect onField = l.CanvasToField(close);
+    EXPECT_GT(onField.x + onField.w, 800);  // it reaches into the margin beside the field
+    g.PressAtScreen(Centre(onField));
+    EXPECT_FALSE(net.IsCovering());
 }
 
 // Draws into the software renderer and reads pixels back; the scene is empty, so whatever is
