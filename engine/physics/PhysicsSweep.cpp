@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Entity.h"
@@ -24,7 +25,7 @@ Collider2D* ColliderOf(b2Fixture* f) {
 
 void PhysicsWorld::AddProxies(const PhysicsBody& b, int layer) {
     std::vector<Proxy>& list = proxies_[static_cast<std::size_t>(layer)];
-    const b2Transform& xf = b.body->GetTransform();
+    const b2Transform xf = PoseOf(b);
     for (b2Fixture* f = b.body->GetFixtureList(); f; f = f->GetNext()) {
         Collider2D* c = ColliderOf(f);
         if (!c) continue;
@@ -32,7 +33,7 @@ void PhysicsWorld::AddProxies(const PhysicsBody& b, int layer) {
         b2AABB box;
         shape->ComputeAABB(&box, xf, 0);
         list.push_back({box.lowerBound.x, box.upperBound.x, box.lowerBound.y, box.upperBound.y,
-                        c->proxy_, &b, c, shape, &xf, b.sweepStamp});
+                        c->proxy_, &b, c, shape, xf, b.sweepStamp});
     }
 }
 
@@ -44,7 +45,7 @@ void PhysicsWorld::TestPair(const Proxy& p, const Proxy& q) {
     const bool swap = p.shape->GetType() < q.shape->GetType();
     const Proxy& s = swap ? q : p;
     const Proxy& t = swap ? p : q;
-    if (!b2TestOverlap(s.shape, 0, t.shape, 0, *s.xf, *t.xf)) return;
+    if (!b2TestOverlap(s.shape, 0, t.shape, 0, s.xf, t.xf)) return;
     const Proxy& older = p.id < q.id ? p : q;
     const Proxy& newer = p.id < q.id ? q : p;
     touches_.push_back({older.id, newer.id, older.collider, newer.collider, older.body->epoch,
@@ -100,6 +101,26 @@ void PhysicsWorld::SortNearlySorted(Proxy* first, Proxy* last) {
     }
 }
 
+b2Transform PhysicsWorld::PoseOf(const PhysicsBody& b) {
+    if (!b.parked) return b.body->GetTransform();
+    b2Transform xf;
+    xf.p.Set(b.at.x, b.at.y);
+    xf.q.s = b.sinAngle;
+    xf.q.c = b.cosAngle;
+    return xf;
+}
+
+void PhysicsWorld::SetPose(PhysicsBody& b, b2Vec2 p, float angle) {
+    b.at = {p.x, p.y};
+    // A bullet keeps its heading: its turn is worked out once.
+    if (std::bit_cast<uint32_t>(angle) != std::bit_cast<uint32_t>(b.angle)) {
+        b.angle = angle;
+        const b2Rot q(angle);
+        b.cosAngle = q.c;
+        b.sinAngle = q.s;
+    }
+}
+
 // Its entries are dropped at the next step; it joins again with a new stamp.
 void PhysicsWorld::Unlist(PhysicsBody& b) {
     b.sweepList = -1;
@@ -138,8 +159,9 @@ void PhysicsWorld::FindSweptContacts() {
             if (p.body->sweepList != static_cast<int>(l) || p.body->sweepStamp != p.stamp) continue;
             Proxy& q = list[n++];
             q = p;
+            q.xf = PoseOf(*q.body);
             b2AABB box;
-            q.shape->ComputeAABB(&box, *q.xf, 0);
+            q.shape->ComputeAABB(&box, q.xf, 0);
             q.minX = box.lowerBound.x;
             q.maxX = box.upperBound.x;
             q.minY = box.lowerBound.y;

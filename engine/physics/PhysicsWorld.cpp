@@ -233,6 +233,8 @@ PhysicsBody* PhysicsWorld::BodyFor(Entity& e) {
     // What Box2D will step lives in its stepped world from the start.
     b2World& home = e.GetComponent<Rigidbody2D>() || HasSolidCollider(e) ? *b2_ : *parked_;
     b->body = home.CreateBody(&def);
+    b->parked = &home == parked_.get();
+    SetPose(*b, def.position, def.angle);
 
     // A Rigidbody2D anywhere on the entity decides the kind of body from the start,
     // whichever component is enabled first.
@@ -315,8 +317,9 @@ void PhysicsWorld::MoveBody(PhysicsBody& b, b2World& to) {
     b2Body& from = *b.body;
     b2BodyDef def;
     def.type = from.GetType();
-    def.position = from.GetPosition();
-    def.angle = from.GetAngle();
+    // A parked body was never moved: where it is, the engine knows.
+    def.position = b.parked ? b2Vec2(b.at.x, b.at.y) : from.GetPosition();
+    def.angle = b.parked ? b.angle : from.GetAngle();
     def.linearDamping = from.GetLinearDamping();
     def.angularDamping = from.GetAngularDamping();
     def.allowSleep = from.IsSleepingAllowed();
@@ -337,6 +340,8 @@ void PhysicsWorld::MoveBody(PhysicsBody& b, b2World& to) {
     body->SetAngularVelocity(from.GetAngularVelocity());
     from.GetWorld()->DestroyBody(&from);
     b.body = body;
+    b.parked = &to == parked_.get();
+    SetPose(b, def.position, def.angle);
     ApplyMass(b);
 }
 
@@ -478,8 +483,14 @@ bool PhysicsWorld::Refresh(PhysicsBody& b) {
 void PhysicsWorld::MoveToTransform(PhysicsBody& b) {
     const Transform& t = b.entity->GetTransform();
     const Vec3 p = t.Position();
+    if (b.parked) {
+        // Only the sweep and the queries look at it, and they read the pose.
+        SetPose(b, {p.x, p.y}, WrapAngle(t.Rotation() * kDegToRad));
+        parkedMoved_ = true;
+        b.syncedVersion = t.Version();
+        return;
+    }
     b.body->SetTransform({p.x, p.y}, WrapAngle(t.Rotation() * kDegToRad));
-    if (b.body->GetWorld() == parked_.get()) parkedMoved_ = true;
     if (!b.rigidbody) {
         b.body->SetLinearVelocity({0, 0});
         b.body->SetAngularVelocity(0);
@@ -705,6 +716,20 @@ void PhysicsWorld::OnSceneUnloading(World&) {
 
 // --- Queries
 
+bool PhysicsWorld::BodyPose(const Entity& e, Vec2* position, float* angleRad) const {
+    for (const auto& c : e.Components()) {
+        const PhysicsBody* b = nullptr;
+        if (const Collider2D* k = AsCollider(*c)) b = k->body_;
+        else if (const Rigidbody2D* r = AsRigidbody(*c)) b = r->body_;
+        if (!b || b->owner != this || !b->body) continue;
+        const b2Transform xf = PoseOf(*b);
+        if (position) *position = {xf.p.x, xf.p.y};
+        if (angleRad) *angleRad = b->parked ? b->angle : b->body->GetAngle();
+        return true;
+    }
+    return false;
+}
+
 struct PhysicsWorld::OverlapQuery : b2QueryCallback {
     const PhysicsWorld* physics = nullptr;
     b2CircleShape circle;
@@ -718,7 +743,7 @@ struct PhysicsWorld::OverlapQuery : b2QueryCallback {
         Collider2D* c = ColliderOf(f);
         if (!c || !(mask & (1u << physics->LayerOf(c->GetEntity())))) return true;
         const b2Shape* shape = f->GetShape();
-        const b2Transform& xf = f->GetBody()->GetTransform();
+        const b2Transform xf = PoseOf(*c->body_);
         bool hit = false;
         for (int32 i = 0; i < shape->GetChildCount() && !hit; ++i)
             hit = b2TestOverlap(&circle, 0, shape, i, identity, xf);
@@ -744,7 +769,7 @@ void PhysicsWorld::QuerySwept(OverlapQuery& q, uint32_t layerMask) {
         if (!b->swept || !(layerMask & (1u << LayerOf(*b->entity)))) continue;
         for (b2Fixture* f = b->body->GetFixtureList(); f; f = f->GetNext()) {
             b2AABB box;
-            f->GetShape()->ComputeAABB(&box, b->body->GetTransform(), 0);
+            f->GetShape()->ComputeAABB(&box, PoseOf(*b), 0);
             const b2Vec2 c = q.circle.m_p;
             const float r = q.circle.m_radius;
             if (box.lowerBound.x <= c.x + r && c.x - r <= box.upperBound.x &&

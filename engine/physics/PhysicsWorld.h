@@ -19,7 +19,8 @@
 //   see bench/bench_physics.cpp.)
 //   When all of such a body's shapes are sensors, Box2D's broad phase does not
 //   hold it at all: its body is switched off and kept in a second Box2D world
-//   that is never stepped, and the engine finds its overlaps itself, layer pair
+//   that is never stepped, only to hold its shapes; the engine keeps where it is
+//   (PhysicsBody::at, BodyPose) and finds its overlaps itself, layer pair
 //   by layer pair, sweeping along x. A battle moves thousands of bullets every
 //   step and most of their neighbours are layers they never meet; Box2D would
 //   re-insert each of them and test it against all of them. The overlap test
@@ -87,6 +88,12 @@ struct PhysicsBody {
     bool swept = false;           // overlapped by the engine, not by Box2D (see above)
     int sweepList = -1;           // the layer whose sweep list holds its shapes, or -1
     uint32_t sweepStamp = 0;      // its entries there carry this stamp
+    // A swept body's Box2D body only holds its shapes and is never moved: where
+    // it is, is kept here (the angle in radians, wrapped, with its cosine and
+    // sine as Box2D works them out).
+    bool parked = false;          // its Box2D body is in the world that is never stepped
+    Vec2 at{};
+    float angle = 0, cosAngle = 1, sinAngle = 0;
 };
 
 class PhysicsWorld : public FrameSystem {
@@ -132,10 +139,13 @@ class PhysicsWorld : public FrameSystem {
     // Box2D bodies, enabled or not, and the enabled ones.
     int BodyCount() const;
     int EnabledBodyCount() const { return static_cast<int>(live_.size()); }
-    // The stepped world, and the one that holds the bodies of sensors the
-    // engine overlaps itself (switched off, never stepped).
+    // The stepped world, and the one that holds the shapes of sensors the
+    // engine overlaps itself (switched off, never stepped, never moved).
     b2World& Raw() { return *b2_; }
     b2World& RawSwept() { return *parked_; }
+    // Where physics has the entity's body: Box2D's transform for a body it
+    // steps, the engine's own for a swept sensor. False if it has none.
+    bool BodyPose(const Entity& e, Vec2* position, float* angleRad) const;
 
   private:
     friend class Collider2D;
@@ -156,7 +166,7 @@ class PhysicsWorld : public FrameSystem {
         const PhysicsBody* body;
         Collider2D* collider;
         const b2Shape* shape;
-        const b2Transform* xf;
+        b2Transform xf;
         uint32_t stamp;  // the body's sweepStamp when it was listed
     };
     // Two shapes overlapping in this step, the older proxy first.
@@ -211,6 +221,9 @@ class PhysicsWorld : public FrameSystem {
     static bool LeftOf(const Proxy& p, const Proxy& q);
     static void SortNearlySorted(Proxy* first, Proxy* last);
     void Unlist(PhysicsBody& b);
+    // Where the body's shapes are: its parked pose, or Box2D's own transform.
+    static b2Transform PoseOf(const PhysicsBody& b);
+    static void SetPose(PhysicsBody& b, b2Vec2 p, float angle);
     void SweepPair(std::vector<Proxy>& a, std::vector<Proxy>& b, bool same);
     void TestPair(const Proxy& p, const Proxy& q);
     void FindSweptContacts();

@@ -192,8 +192,10 @@ TEST(MovedByTransform, ALongJumpIsATeleportNotASweep) {
     w.Steps(2);
     EXPECT_TRUE(middle->GetBehaviour<ContactLog>()->hits.empty());
     EXPECT_EQ(end->GetBehaviour<ContactLog>()->hits.size(), 1u);
-    const b2Vec2 raw = RawBody(w, probe)->GetPosition();
-    EXPECT_NEAR(raw.x, 10, 1e-4);
+    // A swept sensor's whereabouts are the engine's own, not its parked body's.
+    Vec2 at;
+    ASSERT_TRUE(w.physics->BodyPose(*probe, &at, nullptr));
+    EXPECT_NEAR(at.x, 10, 1e-4);
 }
 
 TEST(Bodies, OneBodyPerEntityReleasedWhenTheEntityGoes) {
@@ -257,10 +259,13 @@ TEST(SweptBody, StaysOutOfTheSteppedWorldAndReadsWhereTheGameMovedIt) {
         EXPECT_EQ(raw->GetWorld(), &w.physics->RawSwept());
         EXPECT_FALSE(raw->IsEnabled());
         const Transform& t = p->GetTransform();
-        EXPECT_NEAR(raw->GetPosition().x, t.Position().x, 1e-5);
-        EXPECT_NEAR(raw->GetPosition().y, t.Position().y, 1e-5);
-        EXPECT_NEAR(raw->GetTransform().q.c, std::cos(t.Rotation() * kDegToRad), 1e-5);
-        EXPECT_NEAR(raw->GetTransform().q.s, std::sin(t.Rotation() * kDegToRad), 1e-5);
+        Vec2 at;
+        float angle = 0;
+        ASSERT_TRUE(w.physics->BodyPose(*p, &at, &angle));
+        EXPECT_NEAR(at.x, t.Position().x, 1e-5);
+        EXPECT_NEAR(at.y, t.Position().y, 1e-5);
+        EXPECT_NEAR(std::cos(angle), std::cos(t.Rotation() * kDegToRad), 1e-5);
+        EXPECT_NEAR(std::sin(angle), std::sin(t.Rotation() * kDegToRad), 1e-5);
         EXPECT_EQ(raw->GetLinearVelocity().x, 0);
         EXPECT_EQ(raw->GetLinearVelocity().y, 0);
     }
