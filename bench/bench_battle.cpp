@@ -25,6 +25,8 @@
 
 #include "engine/base/Random.h"
 #include "engine/data/AssetStore.h"
+#include "engine/data/Fields.h"
+#include "engine/data/Template.h"
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/MemoryPreferenceStore.h"
@@ -67,6 +69,14 @@ class StressWalker : public hw::Behaviour {
         t.SetPosition(p);
     }
     float stopAt = 0;
+};
+
+// Holds the template of one lane of the scaled stress battle, for the bench to
+// clone as many times as the battle has lanes.
+class StressLanes : public hw::Behaviour {
+  public:
+    void Describe(hw::Fields& f) override { f("lane", lane); }
+    hw::Template lane;
 };
 
 // What a stress battle simulated, the same way for the engine and Box2D alone.
@@ -125,6 +135,7 @@ struct Setup {
             hw::RegisterEngineComponents();
             game::RegisterGameBehaviours();
             hw::Registry::Global().AddBehaviour<StressWalker>("StressWalker");
+            hw::Registry::Global().AddBehaviour<StressLanes>("StressLanes");
             registered = true;
         }
         scratch = fs::temp_directory_path() / ("hw-bench-" + std::to_string(::getpid()));
@@ -152,6 +163,10 @@ struct Setup {
         std::error_code ec;
         fs::remove_all(scratch, ec);
     }
+    void Write(const std::string& rel, const std::string& json) {
+        fs::create_directories((scratch / rel).parent_path());
+        std::ofstream(scratch / rel) << json;
+    }
     bool Load(const std::string& name, const std::string* json = nullptr) {
         if (json) std::ofstream(scratch / "scenes" / (name + ".json")) << *json;
         std::vector<std::string> errors;
@@ -170,9 +185,9 @@ struct Setup {
 
 // --------------------------------------------------------------- the stress battle
 
-std::string StressScene() {
-    std::string s = R"({ "entities": [
-  { "name": "Main Camera", "components": [ { "type": "Camera", "size": 3.5, "main": true } ] },
+// One lane of the stress battle: its ground, its enemies, bullets and coins.
+std::string StressLane() {
+    std::string s = R"(
   { "name": "Ground", "tag": "Ground", "layer": "Ground", "position": [0, -3.25],
     "components": [ { "type": "BoxCollider2D", "size": [14, 0.5] }, { "type": "Rigidbody2D", "bodyType": "static" } ] },
   { "name": "Enemies", "children": [
@@ -200,15 +215,24 @@ std::string StressScene() {
     for (int i = 0; i < kCoins; ++i)
         s += std::string(i ? ",\n" : "") +
              R"(    { "template": "templates/coin.json", "name": "C", "active": false })";
-    s += " ] }\n] }\n";
+    s += " ] }";
     return s;
+}
+
+std::string StressScene() {
+    return R"({ "entities": [
+  { "name": "Main Camera", "components": [ { "type": "Camera", "size": 3.5, "main": true } ] },)" +
+           StressLane() + "\n] }\n";
 }
 
 // Keeps the battle going between frames: dead enemies walk in again, used or
 // stray bullets are fired again, coins are dropped again every 5 s.
+// A lane's battle stays in its own field: its things are placed and judged
+// relative to the lane's origin.
 struct StressDriver {
     hw::Random rng{kSeed};
     std::vector<hw::Entity*> enemies, bullets, coins;
+    std::vector<Vec2> enemyAt, bulletAt, coinAt;  // the origin of each one's lane
     std::vector<StressWalker*> walkers;
     std::vector<game::EnemyBody*> bodies;
     std::vector<int> hpSeen;  // each enemy's hit points at the last tick
@@ -216,20 +240,43 @@ struct StressDriver {
     Tally tally;
     int frame = 0;
 
-    explicit StressDriver(hw::World& w) {
-        for (hw::Entity* e : w.Find("Enemies")->Children()) {
-            enemies.push_back(e);
-            walkers.push_back(e->GetBehaviour<StressWalker>());
-            bodies.push_back(e->Children().front()->GetBehaviour<game::EnemyBody>());
+    explicit StressDriver(hw::World& w) { AddLane(*w.Find("Enemies"), *w.Find("Bullets"), *w.Find("Coins"), {}); }
+    StressDriver(const std::vector<hw::Entity*>& lanes, const std::vector<Vec2>& origins) {
+        for (std::size_t i = 0; i < lanes.size(); ++i) {
+            hw::Entity* enemies = nullptr;
+            hw::Entity* bullets = nullptr;
+            hw::Entity* coins = nullptr;
+            for (hw::Entity* c : lanes[i]->Children()) {
+                if (c->Name() == "Enemies") enemies = c;
+                if (c->Name() == "Bullets") bullets = c;
+                if (c->Name() == "Coins") coins = c;
+            }
+            if (enemies && bullets && coins) AddLane(*enemies, *bullets, *coins, origins[i]);
+        }
+    }
+    void AddLane(hw::Entity& e, hw::Entity& b, hw::Entity& c, Vec2 origin) {
+        for (hw::Entity* x : e.Children()) {
+            enemies.push_back(x);
+            enemyAt.push_back(origin);
+            walkers.push_back(x->GetBehaviour<StressWalker>());
+            bodies.push_back(x->Children().front()->GetBehaviour<game::EnemyBody>());
             hpSeen.push_back(kHitPoints);
             alive.push_back(0);
         }
-        bullets = w.Find("Bullets")->Children();
-        coins = w.Find("Coins")->Children();
+        for (hw::Entity* x : b.Children()) {
+            bullets.push_back(x);
+            bulletAt.push_back(origin);
+        }
+        for (hw::Entity* x : c.Children()) {
+            coins.push_back(x);
+            coinAt.push_back(origin);
+        }
     }
     void Enemy(std::size_t i) {
-        enemies[i]->GetTransform().SetPosition({rng.Range(5.5f, 9.0f), rng.Range(-2.5f, 2.5f), 0});
-        walkers[i]->stopAt = rng.Range(1.0f, 4.0f);
+        const Vec2 o = enemyAt[i];
+        const float x = rng.Range(5.5f, 9.0f);
+        enemies[i]->GetTransform().SetPosition({o.x + x, o.y + rng.Range(-2.5f, 2.5f), 0});
+        walkers[i]->stopAt = o.x + rng.Range(1.0f, 4.0f);
         enemies[i]->SetActive(true);
         hpSeen[i] = kHitPoints;
         alive[i] = 1;
@@ -246,16 +293,16 @@ struct StressDriver {
         ++tally.kills;
         if (hp != 0) ++tally.killsNotFive;
     }
-    void Fire(hw::Entity* b) {
+    void Fire(hw::Entity* b, Vec2 o) {
         ++tally.fired;
-        b->GetTransform().SetPosition({-4.5f, rng.Range(-2.5f, 2.5f), 0});
+        b->GetTransform().SetPosition({o.x - 4.5f, o.y + rng.Range(-2.5f, 2.5f), 0});
         b->GetTransform().SetRotation(rng.Range(-10.0f, 10.0f));
         b->SetActive(true);
     }
-    void Drop(hw::Entity* c) {
+    void Drop(hw::Entity* c, Vec2 o) {
         ++tally.coinDrops;
         c->SetActive(false);
-        c->GetTransform().SetPosition({rng.Range(-4.0f, 4.0f), 3.2f, 0});
+        c->GetTransform().SetPosition({o.x + rng.Range(-4.0f, 4.0f), o.y + 3.2f, 0});
         c->SetActive(true);
     }
     void Tick() {
@@ -263,32 +310,32 @@ struct StressDriver {
             Count(i);
             if (!enemies[i]->ActiveSelf()) Enemy(i);
         }
-        for (hw::Entity* b : bullets) {
+        for (std::size_t i = 0; i < bullets.size(); ++i) {
+            hw::Entity* b = bullets[i];
+            const Vec2 o = bulletAt[i];
             if (b->ActiveSelf()) {
                 const Vec3 p = b->GetTransform().Position();
-                if (p.x > -5.5f && p.x < 5.5f && p.y > -3.5f && p.y < 3.5f) continue;
+                const float x = p.x - o.x, y = p.y - o.y;
+                if (x > -5.5f && x < 5.5f && y > -3.5f && y < 3.5f) continue;
                 b->SetActive(false);
             }
-            Fire(b);
+            Fire(b, o);
         }
         if (frame % static_cast<int>(kCoinEvery / kFrame + 0.5f) == 0)
-            for (hw::Entity* c : coins) Drop(c);
+            for (std::size_t i = 0; i < coins.size(); ++i) Drop(coins[i], coinAt[i]);
         ++frame;
     }
 };
 
-Stats RunStress(bool render) {
-    Setup s(render);
-    const std::string scene = StressScene();
+// The stress battle's frames, timed, and what they simulated.
+Stats Play(hw::World& w, StressDriver& driver) {
     Stats st;
-    if (!s.engine || !s.Load("Stress", &scene)) return st;
-    StressDriver driver(*s.world);
     st.frameMs.reserve(kFrames);
     for (int f = 0; f < kFrames; ++f) {
         const long a0 = Allocs();
         const auto t0 = std::chrono::steady_clock::now();
         driver.Tick();
-        s.world->Frame(kFrame);
+        w.Frame(kFrame);
         const auto t1 = std::chrono::steady_clock::now();
         st.frameMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         if (f >= kWarmFrames) {
@@ -300,6 +347,15 @@ Stats RunStress(bool render) {
     for (std::size_t i = 0; i < driver.enemies.size(); ++i) driver.Count(i);
     st.tally = driver.tally;
     return st;
+}
+
+Stats RunStress(bool render) {
+    Setup s(render);
+    const std::string scene = StressScene();
+    Stats st;
+    if (!s.engine || !s.Load("Stress", &scene)) return st;
+    StressDriver driver(*s.world);
+    return Play(*s.world, driver);
 }
 
 void BM_StressBattle(benchmark::State& state) {
@@ -318,6 +374,103 @@ BENCHMARK(BM_StressBattle)
     ->ArgNames({"render"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// --------------------------------------------------------------- the battle grown
+
+// The stress battle in side x side lanes, each a field of its own with its own
+// ground, 18 x 8 units apart: the entities grow with the lanes at the density
+// of one lane. One lane is a template, cloned once per lane, so that no scene
+// file holds more than one lane's worth (the loader's limits stay for the
+// designers' files). The camera sees every lane.
+constexpr float kLaneDx = 18, kLaneDy = 8;
+
+struct LaneRow {
+    int lanes;
+    std::size_t entities;
+    double medianMs, p95Ms;
+    Tally tally;
+};
+std::vector<LaneRow>& LaneTable() {
+    static std::vector<LaneRow> rows;
+    return rows;
+}
+
+Stats RunLanes(int side, std::size_t* entities) {
+    Setup s(false);
+    s.Write("templates/stress_lane.json",
+            R"({ "name": "Lane", "children": [)" + StressLane() + "\n] }\n");
+    const float cx = (side - 1) * kLaneDx / 2, cy = (side - 1) * kLaneDy / 2;
+    const std::string scene = R"({ "entities": [
+  { "name": "Main Camera", "position": [)" + std::to_string(cx) + ", " + std::to_string(cy) +
+                              R"(], "components": [ { "type": "Camera", "size": )" +
+                              std::to_string(5.4f * side) + R"(, "main": true } ] },
+  { "name": "Lanes", "behaviours": { "StressLanes": { "lane": "templates/stress_lane.json" } } }
+] }
+)";
+    Stats st;
+    if (!s.engine || !s.Load("StressLanes", &scene)) return st;
+    hw::Entity* root = s.world->Find("Lanes");
+    StressLanes* holder = root ? root->GetBehaviour<StressLanes>() : nullptr;
+    if (!holder) return st;
+    std::vector<hw::Entity*> lanes;
+    std::vector<Vec2> origins;
+    for (int i = 0; i < side * side; ++i) {
+        const Vec2 o{(i % side) * kLaneDx, (i / side) * kLaneDy};
+        if (hw::Entity* lane = s.world->Instantiate(holder->lane, {o.x, o.y, 0}, 0, root)) {
+            lanes.push_back(lane);
+            origins.push_back(o);
+        }
+    }
+    if (lanes.size() != static_cast<std::size_t>(side * side)) return st;
+    *entities = s.world->Entities().size();
+    StressDriver driver(lanes, origins);
+    return Play(*s.world, driver);
+}
+
+void BM_StressBattleGrown(benchmark::State& state) {
+    const int lanes = static_cast<int>(state.range(0));
+    int side = 1;
+    while (side * side < lanes) ++side;
+    Stats st;
+    std::size_t entities = 0;
+    for (auto _ : state) {
+        st = RunLanes(side, &entities);
+        if (st.frameMs.empty()) state.SkipWithError("the lanes do not load");
+    }
+    Report(state, st);
+    ReportTally(state, st.tally);
+    state.counters["entities"] = static_cast<double>(entities);
+    if (!st.frameMs.empty())
+        LaneTable().push_back({side * side, entities, Percentile(st.frameMs, 0.5),
+                               Percentile(st.frameMs, 0.95), st.tally});
+}
+BENCHMARK(BM_StressBattleGrown)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->ArgNames({"lanes"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// Each size against the one-lane battle: what the frame costs, and that the
+// battle did as much more as it has more lanes.
+void PrintLaneTable() {
+    const auto& rows = LaneTable();
+    if (rows.empty()) return;
+    const LaneRow* one = nullptr;
+    for (const LaneRow& r : rows)
+        if (r.lanes == 1) one = &r;
+    std::printf("\n%6s %9s %10s %9s %8s %8s %8s %8s %9s\n", "lanes", "entities", "median_ms",
+                "p95_ms", "x_time", "kills", "x_kills", "hits", "x_hits");
+    for (const LaneRow& r : rows) {
+        const auto ratio = [&](double a, double b) { return one && b > 0 ? a / b : 0.0; };
+        std::printf("%6d %9zu %10.3f %9.3f %8.2f %8ld %8.2f %8ld %9.2f\n", r.lanes, r.entities,
+                    r.medianMs, r.p95Ms, ratio(r.medianMs, one ? one->medianMs : 0), r.tally.kills,
+                    ratio(static_cast<double>(r.tally.kills), one ? static_cast<double>(one->tally.kills) : 0),
+                    r.tally.hits,
+                    ratio(static_cast<double>(r.tally.hits), one ? static_cast<double>(one->tally.hits) : 0));
+    }
+}
 
 // --------------------------------------------------------------- Box2D alone
 
@@ -630,6 +783,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
+    PrintLaneTable();
     benchmark::Shutdown();
     return 0;
 }
