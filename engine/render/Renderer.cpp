@@ -551,18 +551,26 @@ void Renderer::HandleEvent(const SDL_Event& e) {
 void Renderer::DrawSprite(SpriteRenderer& r, const Rect& field, const Rect& view,
                           float pixelsPerUnit) {
     Sprite* sprite = r.GetSprite();
-    const Color c = r.GetColor();
+    Color c = r.GetColor();
     if (!sprite || c.a <= 0) return;
     const SpriteRenderer::Quad q = r.WorldQuad();
     Footprint fp;
     if (!Measure(r, q, pixelsPerUnit, fp)) return;
     const bool backdrop = r.Backdrop() && q.rotation == 0;
-    if (!r.WorldBounds().Overlaps(backdrop ? view : field)) return;
-    // What plays is drawn on the field only; the scenery reaches the screen's edges.
-    const SDL_Rect& clip = backdrop ? picture_ : field_;
-    if (!SDL_RectEquals(&clip, &clip_)) {
-        clip_ = clip;
-        SDL_RenderSetClipRect(sdl_, &clip_);
+    const Rect bounds = r.WorldBounds();
+    if (!bounds.Overlaps(view)) return;
+    if (!r.Backdrop()) {
+        // What plays fades out as its middle goes beyond the field, to nothing a sixth
+        // of the field's height out: an enemy waiting to come on is not seen in the
+        // margin, one walking on comes out of the haze, and a shot leaving the field
+        // has faded before the game takes it away.
+        const float cx = bounds.x + bounds.w / 2, cy = bounds.y + bounds.h / 2;
+        const float beyond = std::max({0.0f, field.x - cx, cx - (field.x + field.w),
+                                       field.y - cy, cy - (field.y + field.h)});
+        if (beyond > 0) {
+            c.a *= 1 - beyond / (field.h / 6);
+            if (c.a <= 0) return;
+        }
     }
 
     const int rw = fp.rw, rh = fp.rh, wholeW = fp.wholeW, flip = fp.flip, angle = fp.angle;
@@ -596,7 +604,7 @@ void Renderer::DrawSprite(SpriteRenderer& r, const Rect& field, const Rect& view
         if (target && Untinted(c)) {
             // Untinted: blitted straight onto the target, after what SDL has queued.
             SDL_RenderFlush(sdl_);
-            SDL_SetClipRect(target, &clip_);
+            SDL_SetClipRect(target, &picture_);
             SDL_Rect at = box;
             SDL_BlitSurface(e->surface, nullptr, target, &at);
             return;
@@ -685,8 +693,7 @@ void Renderer::Draw(World& world) {
     SDL_RenderSetClipRect(sdl_, nullptr);
     SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
     SDL_RenderClear(sdl_);
-    clip_ = picture_;
-    SDL_RenderSetClipRect(sdl_, &clip_);
+    SDL_RenderSetClipRect(sdl_, &picture_);
 
     if (const Camera* camera = world.Get<Camera>()) {
         const Color bg = camera->Background();

@@ -178,7 +178,6 @@ class Renderer : public FrameSystem {
     SafeInsets insets_;
     SDL_Rect picture_{0, 0, 0, 0};  // the whole output
     SDL_Rect field_{0, 0, 0, 0};    // the field in output pixels
-    SDL_Rect clip_{0, 0, 0, 0};     // the world's clip while it is drawn
 
     SpriteList sprites_{SpriteList::kDrawing};
 

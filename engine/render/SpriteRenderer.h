@@ -62,8 +62,8 @@ class SpriteRenderer : public Component {
     // field: mirrored copies side by side to the left and right edges (a mirrored
     // copy meets the original seamlessly), and, with carryUp or carryDown, its top
     // or bottom row of pixels carried on to the top or bottom edge (the sky goes on
-    // upwards, the earth downwards). Everything else is drawn on the field only, so
-    // what plays never shows beyond the field it is played on.
+    // upwards, the earth downwards). Everything else fades out beyond the field's
+    // edges, so what plays is seen on the field it is played on.
     bool Backdrop() const { return backdrop_; }
     void SetBackdrop(bool b) { backdrop_ = b; }
     bool CarriesUp() const { return carryUp_; }

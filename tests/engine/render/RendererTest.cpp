@@ -114,8 +114,10 @@ TEST_F(RendererTest, FillsAScreenOfAnyShapeWithTheFieldWholeInTheMiddle) {
         {400, 400, {0, 80, 400, 240}, 0.5f, 400.0f / 780},
     };
     ASSERT_TRUE(w.Load(std::string(kSkyCamera) + "," +
-                       // Beyond the right edge of the field: what plays never shows there.
-                       Square("Out", "sprites/green.svg", 5.6f, 0, 0) + "," +
+                       // Beyond the right edge of the field what plays fades out: a
+                       // unit beyond it, it is gone; a quarter of a unit, it shows faintly.
+                       Square("Out", "sprites/green.svg", 6.1f, 0, 0) + "," +
+                       Square("Near", "sprites/red.svg", 5.25f, 1.5f, 0) + "," +
                        Square("Corner", "sprites/red.svg", -4.5f, 2.5f, 0) + "," +
                        // Scenery in the field's bottom-right corner: it goes on past the
                        // field to the right (mirrored) and downwards (its bottom row).
@@ -163,10 +165,17 @@ TEST_F(RendererTest, FillsAScreenOfAnyShapeWithTheFieldWholeInTheMiddle) {
         const int unit = side, half = side / 2;
         if (f.x > 0) {
             // No bars: the left margin is sky, the right one has the scenery's mirrored
-            // copy by the field's bottom-right corner and none of the green square.
+            // copy by the field's bottom-right corner, none of the green square and the
+            // red one faded.
             EXPECT_EQ(PixelAt(r, f.x / 2, c.h / 2), kSky);
             EXPECT_EQ(PixelAt(r, std::min(c.w - 1, f.x + f.w + half), f.y + f.h - half), kBlue);
-            EXPECT_EQ(PixelAt(r, f.x + f.w + std::min(f.x - 1, unit / 2 + 1), f.y + f.h / 2), kSky);
+            if (f.x + f.w + unit < c.w) {
+                EXPECT_EQ(PixelAt(r, f.x + f.w + unit * 9 / 10, f.y + f.h / 2), kSky);
+            }
+            const Rgb faded = PixelAt(r, f.x + f.w + unit / 4, f.y + f.h / 2 - unit * 3 / 2);
+            EXPECT_GT(faded.r, kSky.r);
+            EXPECT_GT(faded.g, 20);
+            EXPECT_LT(faded.g, 120);
         }
         if (f.y > 0) {
             // Below the field the scenery's bottom row carries on across the whole
