@@ -391,11 +391,12 @@ void BM_BareLoopFrame(benchmark::State& state) {
         plainFrames ? double(plainAllocs) / plainFrames : 0.0;
     state.counters["turned_copies"] = static_cast<double>(turnedCopies);
 }
-// Arguments: sprites, and every how many one is turned (0: none). {1000, 2} is
-// the loop's own frame; the others tell what a turned sprite costs against a
-// plain one, over the frame's fixed part ({0, 0}).
+// Arguments: sprites, and every how many one is turned (0: none). {1000, 2} and
+// {10000, 2} are the loop's own two frames; the others tell what a turned
+// sprite costs against a plain one, over the frame's fixed part ({0, 0}).
 BENCHMARK(BM_BareLoopFrame)
     ->Args({1000, 2})
+    ->Args({10000, 2})
     ->Args({1000, 0})
     ->Args({1000, 1})
     ->Args({0, 0})

@@ -35,7 +35,11 @@ fs::path FolderOf(const fs::path& path) {
 
 // A new, empty file in folder named after target, open for writing; -1 with errno set.
 int MakeTemporary(const fs::path& folder, const fs::path& target, std::string& made) {
-    std::string name = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    // Built up in place: g++ 12 at -O3 takes "." + string for an overlapping copy.
+    std::string leaf = ".";
+    leaf += target.filename().string();
+    leaf += ".XXXXXX";
+    std::string name = (folder / leaf).string();
     const int fd = mkstemp(name.data());
     if (fd >= 0) made = name;
     return fd;

@@ -38,7 +38,8 @@ struct Folder {
                 std::ifstream in(e.path(), std::ios::binary);
                 std::stringstream b;
                 b << in.rdbuf();
-                s += "=" + b.str();
+                s += '=';
+                s += b.str();
             } else if (e.is_fifo()) {
                 s += " (pipe)";
             }
