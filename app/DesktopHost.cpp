@@ -64,13 +64,12 @@ class DesktopHost : public Host {
 
     void Report(const std::string& line) override { std::fprintf(stderr, "%s\n", line.c_str()); }
 
-    int StartEngine(hw::World& world, std::string* audioNote) override {
+    int StartEngine(hw::World& world, hw::EngineOptions eo, std::string* audioNote) override {
         if (!o_.headless && !DisplayAvailable()) {
             std::fputs(kNoDisplay, stderr);
             return kExitNoDisplay;
         }
-        hw::EngineOptions eo;
-        eo.silentAudio = o_.headless || o_.mute || !SoundDeviceLikely();
+        if (!SoundDeviceLikely()) eo.silentAudio = true;
         eo.window = !o_.headless;
         // A headless run given a window size lays the screen out at that size, as a
         // window of it would, and draws there.
@@ -102,13 +101,10 @@ class DesktopHost : public Host {
                 return kExitNoDisplay;
             }
         }
-        // Headless runs draw only the frame they save.
-        if (o_.headless) world.SetHeadless(true);
         return 0;
     }
 
-    // Headless runs answer on the game's own frame clock, so that a seed gives the same run.
-    bool ThreadedAds() const override { return !o_.headless; }
+    bool HasThreads() const override { return true; }
 
     std::unique_ptr<hw::PreferenceStore> OpenSave() override {
         std::string error;
@@ -171,9 +167,8 @@ int RunSession(const Options& o) {
     int status = 0;
     std::unique_ptr<Session> session = Session::Start(o, host, &status);
     if (!session) return status;
-    // Headless runs step by a fixed frame time, so that a seed gives the same run.
     hw::FrameTimer timer;
-    while (session->Step(o.headless ? Session::kFixedFrame : timer.Tick())) {
+    while (session->Step(timer.Tick())) {
     }
     return session->Finish();
 }

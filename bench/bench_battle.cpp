@@ -34,13 +34,13 @@
 #include "engine/scene/Registry.h"
 #include "engine/scene/World.h"
 #include "engine/setup/EngineSetup.h"
-#include "game/Registry.h"
 #include "game/battle/GameController.h"
 #include "game/core/Common.h"
 #include "game/enemies/EnemyBody.h"
 #include "game/autoplay/AutoPlayer.h"
 
 #include "bench/MallocCounter.h"
+#include "run/GameWorld.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ namespace fs = std::filesystem;
 using hw::Vec2;
 using hw::Vec3;
 
-constexpr float kFrame = 1.0f / 60;
+constexpr float kFrame = hw::World::kFixedFrame;
 constexpr int kFrames = 3000;
 constexpr int kWarmFrames = 300;  // not counted in the allocation figure
 constexpr uint64_t kSeed = 20240611;
@@ -130,20 +130,20 @@ void ReportTally(benchmark::State& state, const Tally& t) {
 struct Setup {
     // save_file: the player's own kind of save, a file, instead of one in memory.
     explicit Setup(bool render, bool saveFile = false) {
-        static bool registered = false;
-        if (!registered) {
-            hw::RegisterEngineComponents();
-            game::RegisterGameBehaviours();
-            hw::Registry::Global().AddBehaviour<StressWalker>("StressWalker");
-            hw::Registry::Global().AddBehaviour<StressLanes>("StressLanes");
-            registered = true;
-        }
         scratch = fs::temp_directory_path() / ("hw-bench-" + std::to_string(::getpid()));
         fs::create_directories(scratch / "scenes");
         assets = std::make_unique<hw::AssetStore>(
             std::vector<fs::path>{scratch, HW_SOURCE_ASSETS, HW_GENERATED_ASSETS});
-        world = std::make_unique<hw::World>(*assets);
-        world->GetLog().SetEcho(false);
+        std::vector<std::string> errors;
+        world = app::MakeGameWorld(*assets, {.seed = kSeed, .log = app::WorldSettings::Log::Keep},
+                                   errors);
+        for (const auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+        static bool registered = false;
+        if (!registered) {
+            hw::Registry::Global().AddBehaviour<StressWalker>("StressWalker");
+            hw::Registry::Global().AddBehaviour<StressLanes>("StressLanes");
+            registered = true;
+        }
         if (saveFile) {
             std::string why;
             file = hw::SqlitePreferenceStore::Open(scratch / "save.sqlite3", &why);
@@ -151,7 +151,6 @@ struct Setup {
             else std::fprintf(stderr, "save file: %s\n", why.c_str());
         }
         world->SetPrefs(store);
-        world->Rng().Seed(kSeed);
         hw::EngineOptions o;
         o.offscreen = render;
         std::string error;

@@ -8,18 +8,17 @@
 #include <vector>
 
 #include "run/AutoplayTurn.h"
+#include "run/GameWorld.h"
 #include "run/Startup.h"
 #include "engine/ads/AdNetwork.h"
 #include "engine/base/Text.h"
 #include "engine/data/AssetStore.h"
 #include "engine/data/SceneBuilder.h"
 #include "engine/input/Input.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/MemoryPreferenceStore.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/World.h"
 #include "engine/setup/EngineSetup.h"
-#include "game/Registry.h"
 #include "game/ads/AdOverlay.h"
 #include "game/autoplay/AutoPlayer.h"
 #include "game/core/Constants.h"
@@ -64,9 +63,6 @@ bool Session::Open(int* status) {
     // when it starts.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
-    hw::RegisterEngineComponents();
-    game::RegisterGameBehaviours();
-
     std::string error;
     if (!o.replay.empty()) {
         replay_ = host_.ReadReplay(o.replay, &error);
@@ -77,15 +73,9 @@ bool Session::Open(int* status) {
     }
     const uint64_t seed = replay_ ? replay_->seed : o.seed;
     assets_ = std::make_unique<hw::AssetStore>(hw::AssetStore::DefaultRoots(o.assetsDir));
-    world_ = std::make_unique<hw::World>(*assets_);
-    hw::World& world = *world_;
-    world.GetLog().SetKeep(false);
-    world.Rng().Seed(seed);
-    world.VisualRng().Seed(seed * 31 + 7);
-
     std::vector<std::string> errors;
-    hw::SceneBuilder::LoadLayers(world, errors);
-    hw::PhysicsWorld::LoadConfig(world, errors);
+    world_ = MakeGameWorld(*assets_, {.seed = seed}, errors);
+    hw::World& world = *world_;
     if (o.check) {
         hw::SceneBuilder::CheckAll(
             world, errors, {game::Constants::SCENES.begin(), game::Constants::SCENES.end()});
@@ -110,7 +100,11 @@ bool Session::Open(int* status) {
     int levelCount = 0;
     if (int code = CheckBeforeRun(o, world, &levelCount)) return end(code);
     std::string audioNote;
-    if (int code = host_.StartEngine(world, &audioNote)) return end(code);
+    hw::EngineOptions engine;
+    // Sound follows the game's clock; a run that plays faster than it is heard is silent, so
+    // that the sound device's pace plays no part in it.
+    engine.silentAudio = o.mute || !Watched();
+    if (int code = host_.StartEngine(world, engine, &audioNote)) return end(code);
 
     // A replay starts from the progress it recorded, in memory: the saved game is not touched.
     if (replay_) {
@@ -118,7 +112,12 @@ bool Session::Open(int* status) {
         game::RestoreProgress(*replayPrefs_, replay_->saved);
         world.SetPrefs(replayPrefs_.get());
     } else {
-        prefs_ = host_.OpenSave();
+        // The autoplay player without --prefs plays on a save of its own that lives in
+        // memory, so that watching the game play itself never moves a player's progress on.
+        if (o.autoplay && o.prefsPath.empty())
+            prefs_ = std::make_unique<hw::MemoryPreferenceStore>();
+        else
+            prefs_ = host_.OpenSave();
         if (!prefs_) return end(2);
         world.SetPrefs(prefs_.get());
     }
@@ -137,9 +136,9 @@ bool Session::Open(int* status) {
     }
     hw::ads::AdNetwork::Config adConfig;
     adConfig.fill = *fill;
-    // Every recorded or replayed run answers on the game's own frame clock, so that the same
-    // input gives the same run.
-    adConfig.threaded = host_.ThreadedAds() && o.record.empty() && !replay_;
+    // Every recorded, replayed or unwatched run answers on the game's own frame clock, so
+    // that the same input gives the same run.
+    adConfig.threaded = host_.HasThreads() && Watched() && o.record.empty() && !replay_;
     game::InstallAdNetwork(world, adConfig);
     saveWatch_ = std::make_unique<SaveWatch>(world.Prefs(), world.Get<game::AdOverlay>());
 
@@ -211,7 +210,20 @@ void Session::StartPlayers() {
     if (replay) replayer_ = std::make_unique<game::ReplayPlayer>(world, *replay);
 }
 
-bool Session::Step(float dt) {
+bool Session::Watched() const {
+    return !options_.headless && host_.FramesPerStep() == 1;
+}
+
+bool Session::Step(float realSeconds) {
+    if (!ReadEvents()) return false;
+    const float dt = Watched() ? realSeconds : hw::World::kFixedFrame;
+    const int frames = host_.FramesPerStep();
+    for (int i = 0; i < frames; ++i)
+        if (!PlayFrame(dt, i + 1 == frames)) return false;
+    return true;
+}
+
+bool Session::ReadEvents() {
     if (replayer_ && replayer_->Done()) return false;
     hw::World& world = *world_;
     hw::Renderer* renderer = world.Get<hw::Renderer>();
@@ -231,8 +243,12 @@ bool Session::Step(float dt) {
         hw::HandlePlatformEvent(world, ev);
     }
     if (running && !host_.StillShown()) running = false;
-    if (!running) return false;
+    return running;
+}
 
+bool Session::PlayFrame(float dt, bool shown) {
+    if (replayer_ && replayer_->Done()) return false;
+    hw::World& world = *world_;
     if (replayer_) {
         dt = replayer_->FrameStarting();
         host_.ReplayFrame(dt);
@@ -241,8 +257,9 @@ bool Session::Step(float dt) {
     ++frames_;
     const bool lastFrame = replayer_ ? frames_ >= static_cast<int64_t>(replayer_->Frames())
                                      : options_.frames && frames_ >= *options_.frames;
-    // Headless runs draw only the frame they save.
-    if (options_.headless && renderer && lastFrame) world.SetHeadless(false);
+    // A headless run draws only the frame it saves.
+    world.SetHeadless(!world.Get<hw::Renderer>() || !shown ||
+                      (options_.headless && !lastFrame));
     battleEnded_ = false;
     world.Frame(dt);
     saveWatch_->Check();

@@ -11,8 +11,9 @@
 #include <optional>
 #include <string>
 
-#include "run/Options.h"
+#include "engine/setup/EngineSetup.h"
 #include "game/replay/ReplayFile.h"
+#include "run/Options.h"
 
 union SDL_Event;
 
@@ -46,13 +47,22 @@ class Host {
     virtual ~Host() = default;
     // A line the player must read.
     virtual void Report(const std::string& line) = 0;
-    // Gives the world its engine as this platform has it (a window, a canvas, memory, none).
-    // 0, or the exit status that ends the run, the reason reported. audioNote gets the line
-    // that says why the game is silent, if it is.
-    virtual int StartEngine(hw::World& world, std::string* audioNote) = 0;
-    // Whether the ad network may answer from a thread of its own, on the real clock.
-    virtual bool ThreadedAds() const = 0;
-    // The player's saved progress; null, the reason reported, ends the run with status 2.
+    // Gives the world its engine as this platform has it (a window, a canvas, memory, none),
+    // with what the session decided already in engine (silentAudio); a host may only make
+    // the game more silent, as one with no sound device does. 0, or the exit status that
+    // ends the run, the reason reported. audioNote gets the line that says why the game is
+    // silent, if it is.
+    virtual int StartEngine(hw::World& world, hw::EngineOptions engine,
+                            std::string* audioNote) = 0;
+    // Whether this platform can let the ad network answer from a thread of its own, on the
+    // real clock (the session decides whether a run may).
+    virtual bool HasThreads() const = 0;
+    // How many frames one Step plays, the last of them drawn: more than one on a host whose
+    // loop is not its own and that plays a run faster than it shows it (the page's autoplay
+    // player, whose loop is the browser's animation frame).
+    virtual int FramesPerStep() const { return 1; }
+    // The player's own saved progress; null, the reason reported, ends the run with status
+    // 2. Not asked when the run plays on a save in memory (Session::Start says when).
     virtual std::unique_ptr<hw::PreferenceStore> OpenSave() = 0;
     virtual HostEvent ReadEvent(const SDL_Event&) { return HostEvent::Pass; }
     // After each frame's events: false ends the run, as a quit does.
@@ -68,9 +78,6 @@ class Host {
 
 class Session {
   public:
-    // Runs that must play the same on every run step by this frame time.
-    static constexpr float kFixedFrame = 1.0f / 60.0f;
-
     // Everything before the first frame. Null when the run is over already (--check, or what
     // refused it), with *status its exit status (run/ExitStatus.h). The host outlives the
     // session.
@@ -79,9 +86,11 @@ class Session {
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // One frame of dt seconds (a replay takes its recorded time instead). False when the run
-    // is over: quit, --frames or --battles reached, the replay's end, or a failure.
-    bool Step(float dt);
+    // The platform's events, then the host's frames (FramesPerStep). realSeconds is the real
+    // time since the last Step; a run that is not watched as it plays steps by
+    // World::kFixedFrame instead, and a replay by its recorded times. False when the run is
+    // over: quit, --frames or --battles reached, the replay's end, or a failure.
+    bool Step(float realSeconds);
     // Saves the --screenshot and the --record file, prints the autoplay summary, unloads the
     // scene and saves; the exit status. Called once, after the last Step.
     int Finish();
@@ -94,6 +103,15 @@ class Session {
     bool Open(int* status);
     // Who reports the battles, who records the session and who replays it.
     void StartPlayers();
+    // Whether the run plays at the pace it is shown and heard. One that does not (headless,
+    // or several frames a step) steps by the fixed frame time, plays silent and has the ad
+    // network answer on the frame clock, so that a seed gives the same run on every host.
+    bool Watched() const;
+    // The platform's events; false when they end the run.
+    bool ReadEvents();
+    // One frame of dt seconds, drawn when `shown` (and the run has something to draw on);
+    // false when the run is over.
+    bool PlayFrame(float dt, bool shown);
 
     Options options_;
     Host& host_;

@@ -70,14 +70,10 @@ class PageHost : public app::Host {
         hw_page_notice("error", line.c_str());
     }
 
-    int StartEngine(hw::World& world, std::string* audioNote) override {
-        hw::EngineOptions eo;
+    int StartEngine(hw::World& world, hw::EngineOptions eo, std::string* audioNote) override {
         eo.window = true;
         eo.width = hw::Renderer::kReferenceWidth;
         eo.height = hw::Renderer::kReferenceHeight;
-        // The autoplay player plays silent, as the desktop's headless runs do: with the page's
-        // sound running, its battles were seen to end up to half a second of game time apart.
-        eo.silentAudio = o_.mute || o_.autoplay;
         std::string error;
         if (hw::InstallEngine(world, eo, &error, audioNote)) return 0;
         Notice("error", "cannot draw in this browser: " + error);
@@ -85,12 +81,15 @@ class PageHost : public app::Host {
     }
 
     // No threads in the page: the ad network answers on the frame clock.
-    bool ThreadedAds() const override { return false; }
+    bool HasThreads() const override { return false; }
 
-    // Progress lives in the browser's storage, except in runs that must not change it (the
-    // autoplay player, a chosen level), which keep it in memory as the desktop's tests do.
+    // The autoplay player plays many frames per animation frame and draws the last, so that
+    // a seed's battles go by quickly; as the desktop's headless runs do, it plays them on the
+    // fixed frame time and silent, and prints the same battles.
+    int FramesPerStep() const override { return o_.autoplay ? 40 : 1; }
+
+    // Progress lives in the browser's storage.
     std::unique_ptr<hw::PreferenceStore> OpenSave() override {
-        if (o_.autoplay || o_.level) return std::make_unique<hw::MemoryPreferenceStore>();
         hw::KeyValuePreferenceStore::OpenFailure failure{};
         std::string error;
         auto store = hw::KeyValuePreferenceStore::Open(std::make_unique<hw::LocalStorageSlot>(),
@@ -170,19 +169,7 @@ void AnimationFrame(void*) {
     if (p.finished) return;
     const double start = emscripten_get_now();
     FollowSafeArea(p);
-    float dt = p.timer.Tick();
-    int steps = 1;
-    if (p.options.autoplay) {
-        // The autoplay player steps by a fixed frame time, as the desktop's headless runs do,
-        // so a seed prints the same battles; it plays many frames per animation frame and
-        // draws the last.
-        dt = app::Session::kFixedFrame;
-        steps = 40;
-    }
-    for (int i = 0; i < steps; ++i) {
-        p.session->GetWorld().SetHeadless(i + 1 < steps);
-        if (!p.session->Step(dt)) return Finish(p);
-    }
+    if (!p.session->Step(p.timer.Tick())) return Finish(p);
     p.frameMs.push_back(static_cast<float>(emscripten_get_now() - start));
     if (++p.animationFrames == 1) hw_page_first_frame();
     p.host->ShowSaveProblem();

@@ -154,6 +154,10 @@ class World {
     void SetHeadless(bool h) { headless_ = h; }
     bool Headless() const { return headless_; }
     static constexpr float kFixedStep = 1.0f / 50.0f;
+    // The frame time of every run that must play the same each time it is run: headless
+    // runs, the autoplay player in a page, replays' checks, tests and benchmarks. A run a
+    // person watches steps by the real time instead.
+    static constexpr float kFixedFrame = 1.0f / 60.0f;
     // Counts frames the scene has run since it was loaded (tests step by it).
     int64_t SceneFrames() const { return sceneFrames_; }
 

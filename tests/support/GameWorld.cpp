@@ -12,9 +12,9 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/ScreenLayout.h"
 #include "engine/ui/UiRect.h"
-#include "game/Registry.h"
 #include "game/ads/AdOverlay.h"
 #include "game/core/EventManager.h"
+#include "run/GameWorld.h"
 #include "tests/support/FreshDir.h"
 
 namespace hw::test {
@@ -22,21 +22,14 @@ namespace hw::test {
 namespace fs = std::filesystem;
 
 GameWorld::GameWorld(uint64_t seed, bool draw) {
-    static bool registered = false;
-    if (!registered) {
-        RegisterEngineComponents();
-        game::RegisterGameBehaviours();
-        registered = true;
-    }
     fixtures_ = FreshTempDir("hw-game");
     std::vector<fs::path> roots{fixtures_, HW_SOURCE_ASSETS, HW_GENERATED_ASSETS};
     assets_ = std::make_unique<AssetStore>(roots);
-    world_ = std::make_unique<World>(*assets_);
-    world_->GetLog().SetEcho(false);
-    world_->SetPrefs(&prefs);
-    world_->Rng().Seed(seed);
     std::vector<std::string> errors;
-    SceneBuilder::LoadLayers(*world_, errors);
+    world_ = app::MakeGameWorld(*assets_, {.seed = seed, .log = app::WorldSettings::Log::Keep},
+                                errors);
+    for (const std::string& e : errors) ADD_FAILURE() << e;
+    world_->SetPrefs(&prefs);
     EngineOptions opts;
     opts.offscreen = draw;
     std::string error;

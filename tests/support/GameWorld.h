@@ -80,7 +80,7 @@ class GameWorld {
     Entity* Find(std::string_view path) { return world_->Find(path); }
     Log& GetLog() { return world_->GetLog(); }
 
-    static constexpr float kFrame = 1.0f / 60.0f;
+    static constexpr float kFrame = World::kFixedFrame;
 
   private:
     std::filesystem::path fixtures_;

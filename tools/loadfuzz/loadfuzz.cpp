@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,10 +20,8 @@
 #include "engine/data/AssetStore.h"
 #include "engine/data/LoadContext.h"
 #include "engine/data/SceneBuilder.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/World.h"
-#include "engine/setup/EngineSetup.h"
-#include "game/Registry.h"
+#include "run/GameWorld.h"
 
 namespace fs = std::filesystem;
 
@@ -46,8 +45,6 @@ int main(int argc, char** argv) {
     fs::create_directories((root / rel).parent_path());
     std::ofstream(root / rel, std::ios::binary) << input;
 
-    hw::RegisterEngineComponents();
-    game::RegisterGameBehaviours();
     // The input comes first, so that it shadows the game's file of the same name.
     std::vector<fs::path> roots{root};
     for (const fs::path& r : hw::AssetStore::DefaultRoots(argc > 2 ? argv[2] : "")) {
@@ -56,10 +53,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> errors;
     {
         hw::AssetStore assets(roots);
-        hw::World world(assets);
-        world.GetLog().SetKeep(false);
-        hw::SceneBuilder::LoadLayers(world, errors);
-        hw::PhysicsWorld::LoadConfig(world, errors);
+        std::unique_ptr<hw::World> made = app::MakeGameWorld(assets, {}, errors);
+        hw::World& world = *made;
         if (mode == "scene") {
             hw::SceneBuilder::LoadScene(world, "FuzzInput", errors, true);
         } else if (mode == "template") {
