@@ -33,8 +33,11 @@ bool Inside(const Rect& r, const Rect& in) {
 }
 
 std::string Describe(const Rect& r) {
-    return "[" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " + std::to_string(r.w) +
-           " x " + std::to_string(r.h) + "]";
+    // Appended piece by piece: GCC 12 at -O3 takes a chain of + joins for overlapping copies.
+    std::string out = "[";
+    out.append(std::to_string(r.x)).append(", ").append(std::to_string(r.y)).append(", ");
+    out.append(std::to_string(r.w)).append(" x ").append(std::to_string(r.h)).append("]");
+    return out;
 }
 
 struct ScreenShapeTest : ::testing::Test {
