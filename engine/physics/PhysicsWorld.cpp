@@ -138,12 +138,16 @@ PhysicsWorld::PhysicsWorld(World& w) : FrameSystem(FramePhase::Physics), world_(
     free_.reserve(256);
     toPark_.reserve(64);
     w.Set<PhysicsWorld>(this);
+    w.Set<Physics>(this);
     w.AddSystem(this);
 }
 
 PhysicsWorld::~PhysicsWorld() {
     world_.RemoveSystem(this);
-    if (world_.Get<PhysicsWorld>() == this) world_.Set<PhysicsWorld>(nullptr);
+    if (world_.Get<PhysicsWorld>() == this) {
+        world_.Set<PhysicsWorld>(nullptr);
+        world_.Set<Physics>(nullptr);
+    }
     // Components that outlive the physics world forget their bodies, so their
     // later hooks do nothing.
     for (const auto& rec : records_) {

@@ -56,6 +56,7 @@
 
 #include "engine/base/Math.h"
 #include "engine/physics/Collider2D.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsConfig.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/scene/FrameSystem.h"
@@ -96,13 +97,13 @@ struct PhysicsBody {
     float angle = 0, cosAngle = 1, sinAngle = 0;
 };
 
-class PhysicsWorld : public FrameSystem {
+class PhysicsWorld : public FrameSystem, public Physics {
   public:
     static constexpr int kVelocityIterations = 8;
     static constexpr int kPositionIterations = 3;
 
     // Reads assets/physics.json (errors go to the world's log) and registers itself
-    // as the world's PhysicsWorld and as a frame system. Destroy it before the world.
+    // as the world's PhysicsWorld (and Physics) and as a frame system. Destroy it before the world.
     explicit PhysicsWorld(World& w);
     ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;
@@ -122,7 +123,7 @@ class PhysicsWorld : public FrameSystem {
     // The collider over the query layers (or over layerMask: bit i for layer i)
     // that overlaps the circle, seeing transforms written since the last step.
     // Of several, the one whose shape centre is nearest, then the oldest.
-    Collider2D* OverlapCircle(Vec2 centre, float radius);
+    Collider2D* OverlapCircle(Vec2 centre, float radius) override;
     Collider2D* OverlapCircle(Vec2 centre, float radius, uint32_t layerMask);
     // Mask bits of layers by name; unknown names add nothing.
     uint32_t LayerMask(std::initializer_list<std::string_view> names) const;
@@ -134,7 +135,7 @@ class PhysicsWorld : public FrameSystem {
     // nothing. Their Box2D bodies, serials and proxies are still made when each
     // is first switched on, in that order, so contacts and queries are those of
     // a world that made the records then.
-    void ReadyBodies();
+    void ReadyBodies() override;
 
     // Box2D bodies, enabled or not, and the enabled ones.
     int BodyCount() const;

@@ -16,13 +16,24 @@ std::string FontFile(World& world, const char* name) {
 
 FontCache& FontCache::Of(World& world) {
     if (auto* c = world.Assets().Find<FontCache>("fonts")) return *c;
-    return *world.Assets().Put<FontCache>(
+    FontCache* made = world.Assets().Put<FontCache>(
         "fonts", std::make_unique<FontCache>(FontFile(world, "DejaVuSans.ttf"),
                                              FontFile(world, "DejaVuSans-Bold.ttf")));
+    if (!made->GlyphsMatchLibrary()) {
+        const SDL_version* v = TTF_Linked_Version();
+        world.GetLog().Info("SDL_ttf " + std::to_string(v->major) + "." + std::to_string(v->minor) + "." +
+                            std::to_string(v->patch) + " is not the " + std::to_string(kCheckedMajor) + "." +
+                            std::to_string(kCheckedMinor) + "." + std::to_string(kCheckedPatch) +
+                            " whose glyph placement the labels copy: it draws every label itself");
+    }
+    return *made;
 }
 
 FontCache::FontCache(std::string regularFile, std::string boldFile)
-    : files_{std::move(regularFile), std::move(boldFile)} {}
+    : files_{std::move(regularFile), std::move(boldFile)} {
+    const SDL_version* v = TTF_Linked_Version();
+    glyphsMatch_ = v && PlacementCopied(v->major, v->minor, v->patch);
+}
 
 FontCache::~FontCache() {
     glyphs_.clear();

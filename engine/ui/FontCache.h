@@ -29,6 +29,17 @@ class FontCache {
     TTF_Font* Get(Log& log, bool bold, int pixelSize, int outline);
     // The glyphs of a font Get gave, in one colour (alpha included); kept as long as the font.
     GlyphSet& Glyphs(TTF_Font* font, SDL_Color colour);
+    // Whether the linked font library is the version whose glyph placement the kept
+    // glyphs copy (checked when the cache is made); when not, every line of text is
+    // drawn by the library itself.
+    bool GlyphsMatchLibrary() const { return glyphsMatch_; }
+    // The library version the copy was checked against, and whether `linked` is it.
+    static constexpr int kCheckedMajor = 2, kCheckedMinor = 20, kCheckedPatch = 1;
+    static bool PlacementCopied(int major, int minor, int patch) {
+        return major == kCheckedMajor && minor == kCheckedMinor && patch == kCheckedPatch;
+    }
+    // For tests: draw every line by the library, as with another version.
+    void TrustGlyphs(bool trusted) { glyphsMatch_ = trusted; }
     // Opens each font file and draws a few letters with it: one line for each that cannot
     // be used (a damaged file opens and then draws nothing at all).
     std::vector<std::string> Check();
@@ -41,6 +52,7 @@ class FontCache {
         TTF_Font* font;
     };
     std::string files_[2];
+    bool glyphsMatch_ = true;
     bool failed_[2] = {false, false};
     bool ttfStarted_ = false;
     bool ttfFailed_ = false;

@@ -4,8 +4,6 @@
 // ("SCORE\n250").
 #pragma once
 
-#include <SDL2/SDL.h>
-
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,6 +12,8 @@
 #include "engine/base/Math.h"
 #include "engine/ui/TextPicture.h"
 #include "engine/ui/UiElement.h"
+
+struct SDL_Texture;
 
 namespace hw {
 

@@ -10,6 +10,10 @@ namespace hw {
 
 namespace {
 
+SDL_Color Sdl(Rgba8 c) {
+    return {c.r, c.g, c.b, c.a};
+}
+
 // Pixels of ARGB8888, rows of `pitch` pixels.
 struct ConstPixels {
     const uint32_t* px;
@@ -93,10 +97,12 @@ bool TextPicture::Compose(FontCache& fonts, Log& log, std::string_view text,
     GlyphSet* fillGlyphs = nullptr;
     GlyphSet* edgeGlyphs = nullptr;
     GlyphSet* shadowGlyphs = nullptr;
-    if (how == Lines::Glyphs) {
-        fillGlyphs = &fonts.Glyphs(fill, style.fill);
-        if (edge) edgeGlyphs = &fonts.Glyphs(edge, style.edge);
-        if (shadow) shadowGlyphs = &fonts.Glyphs(silhouette, style.shadow);
+    // The kept glyphs are laid out as the font library places them; a library of
+    // another version may place them otherwise, and then draws every line itself.
+    if (how == Lines::Glyphs && fonts.GlyphsMatchLibrary()) {
+        fillGlyphs = &fonts.Glyphs(fill, Sdl(style.fill));
+        if (edge) edgeGlyphs = &fonts.Glyphs(edge, Sdl(style.edge));
+        if (shadow) shadowGlyphs = &fonts.Glyphs(silhouette, Sdl(style.shadow));
     }
     auto fromGlyphs = [&](std::string_view line, int* w) {
         GlyphSet::Size size;
@@ -119,11 +125,11 @@ bool TextPicture::Compose(FontCache& fonts, Log& log, std::string_view text,
                 ++glyphLines_;
             } else {
                 piece_.assign(line.text);
-                line.fill = AsArgb(TTF_RenderUTF8_Blended(fill, piece_.c_str(), style.fill));
-                if (edge) line.edge = AsArgb(TTF_RenderUTF8_Blended(edge, piece_.c_str(), style.edge));
+                line.fill = AsArgb(TTF_RenderUTF8_Blended(fill, piece_.c_str(), Sdl(style.fill)));
+                if (edge) line.edge = AsArgb(TTF_RenderUTF8_Blended(edge, piece_.c_str(), Sdl(style.edge)));
                 if (shadow)
                     line.shadow =
-                        AsArgb(TTF_RenderUTF8_Blended(silhouette, piece_.c_str(), style.shadow));
+                        AsArgb(TTF_RenderUTF8_Blended(silhouette, piece_.c_str(), Sdl(style.shadow)));
                 line.w = line.fill ? line.fill->w : 0;
             }
         }

@@ -4,12 +4,13 @@
 // exactly come from them; the others are rendered by the font library.
 #pragma once
 
-#include <SDL2/SDL_ttf.h>
-
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// The font library's pictures, kept by pointer only: the header needs none of it.
+struct SDL_Surface;
 
 namespace hw {
 
@@ -18,14 +19,19 @@ class Log;
 
 enum class TextAlign { Left, Center, Right };
 
+// A colour of 8-bit channels, alpha included.
+struct Rgba8 {
+    uint8_t r = 0, g = 0, b = 0, a = 255;
+};
+
 struct TextStyle {
     bool bold = true;
     int pixelSize = 24;
     int outline = 0;               // pixels of edge around every glyph; 0 for none
     int shadowX = 0, shadowY = 0;  // pixels, y running downwards; 0, 0 for no shadow
-    SDL_Color fill{255, 255, 255, 255};
-    SDL_Color edge{0, 0, 0, 255};
-    SDL_Color shadow{0, 0, 0, 128};
+    Rgba8 fill{255, 255, 255, 255};
+    Rgba8 edge{0, 0, 0, 255};
+    Rgba8 shadow{0, 0, 0, 128};
     TextAlign align = TextAlign::Center;  // of lines narrower than the widest
 };
 

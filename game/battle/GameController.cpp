@@ -1,7 +1,7 @@
 #include "game/battle/GameController.h"
 
 #include "engine/audio/AudioSource.h"
-#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Physics.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/Animation.h"
 #include "engine/render/Sprite.h"
@@ -89,7 +89,7 @@ void GameController::OnFirstFrame() {
     enemiesDead_ = prefs.GetInt(Constants::ENEMIES_DEAD, 0);
     InitSomeObject();
     FillPools(SavedLevel());
-    if (auto* physics = GetWorld().Get<hw::PhysicsWorld>()) physics->ReadyBodies();
+    if (auto* physics = GetWorld().Get<hw::Physics>()) physics->ReadyBodies();
     CheckMedals();
     CheckLevelStatus();
     if (ads* a = GetWorld().Get<ads>()) a->HideBannerAds();

@@ -4,7 +4,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/physics/Collider2D.h"
-#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Physics.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/Animator.h"
 #include "engine/render/Camera.h"
@@ -79,7 +79,7 @@ void Player::HandleEventHandDownOnScreen() {
 
     FireWhenReady(&SoundManager::humanShoot);
 
-    if (auto* physics = GetWorld().Get<hw::PhysicsWorld>()) {
+    if (auto* physics = GetWorld().Get<hw::Physics>()) {
         hw::Collider2D* hit = physics->OverlapCircle({p.x, p.y}, kCoinPickRadius);
         if (hit && hit->GetEntity().CompareTag(Constants::tag_5)) {
             if (auto* coin = hit->GetEntity().GetBehaviour<SingleCoin>()) coin->PrepareToMove();

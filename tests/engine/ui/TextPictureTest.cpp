@@ -17,14 +17,14 @@ constexpr const char* kRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.tt
 constexpr const char* kBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 // The label's default outline and shadow colours, as bytes.
-constexpr SDL_Color kEdge{20, 26, 43, 255};
-constexpr SDL_Color kShadow{0, 0, 0, 128};
-constexpr SDL_Color kWhite{255, 255, 255, 255};
-constexpr SDL_Color kGold{255, 201, 60, 255};
+constexpr Rgba8 kEdge{20, 26, 43, 255};
+constexpr Rgba8 kShadow{0, 0, 0, 128};
+constexpr Rgba8 kWhite{255, 255, 255, 255};
+constexpr Rgba8 kGold{255, 201, 60, 255};
 
 // A style as a label at `fontSize` reference pixels with these settings has it at
 // `scale` output pixels per reference pixel.
-TextStyle Style(float scale, float fontSize, float outline, SDL_Color fill, TextAlign align,
+TextStyle Style(float scale, float fontSize, float outline, Rgba8 fill, TextAlign align,
                 float shadow = 0) {
     TextStyle s;
     s.pixelSize = static_cast<int>(std::lround(fontSize * scale));
@@ -187,6 +187,32 @@ TEST(TextPicture, NothingToDrawOrNoFontGivesAnEmptyPicture) {
     FontCache missing("/nonexistent/regular.ttf", "/nonexistent/bold.ttf");
     EXPECT_FALSE(p.Compose(missing, log, "250", Style(1, 24, 0, kWhite, TextAlign::Left)));
     EXPECT_EQ(p.Height(), 0);
+}
+
+
+// The kept glyphs copy the placement of one version of the font library. With
+// another version linked, every line is drawn by the library itself, which is its
+// own picture by definition.
+TEST(TextPicture, AnotherFontLibraryVersionDrawsEveryLineItself) {
+    struct Version {
+        int major, minor, patch;
+        bool copied;
+    };
+    for (const Version v : {Version{2, 20, 1, true}, Version{2, 20, 2, false},
+                            Version{2, 22, 0, false}, Version{3, 0, 0, false},
+                            Version{2, 0, 18, false}})
+        EXPECT_EQ(FontCache::PlacementCopied(v.major, v.minor, v.patch), v.copied)
+            << v.major << "." << v.minor << "." << v.patch;
+
+    Fonts fonts;
+    fonts.cache.TrustGlyphs(false);
+    TextPicture asked, library;
+    const TextStyle coins = Style(1.6f, 28, 2, kGold, TextAlign::Left);
+    ASSERT_TRUE(asked.Compose(fonts.cache, fonts.log, "1234\n567", coins));
+    ASSERT_TRUE(library.Compose(fonts.cache, fonts.log, "1234\n567", coins,
+                                TextPicture::Lines::Library));
+    EXPECT_EQ(asked.GlyphLines(), 0);
+    EXPECT_EQ(Difference(asked, library), "");
 }
 
 }  // namespace
