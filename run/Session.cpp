@@ -239,7 +239,9 @@ bool Session::ReadEvents() {
         }
         if (recorder_ && (seen == HostEvent::Background || hw::SendsToBackground(ev)))
             recorder_->Background();
+        if (recorder_ && seen == HostEvent::Foreground) recorder_->Foreground();
         if (seen == HostEvent::Background) world.GoToBackground();
+        if (seen == HostEvent::Foreground) world.ComeToForeground();
         hw::HandlePlatformEvent(world, ev);
     }
     if (running && !host_.StillShown()) running = false;

@@ -38,6 +38,7 @@ class SaveWatch;
 enum class HostEvent {
     Pass,        // the engine's alone
     Background,  // the game goes to the background, as when its window loses the focus
+    Foreground,  // back from a background the player never left (a phone turned back)
     Quit,        // the run ends once this frame's events are read
 };
 

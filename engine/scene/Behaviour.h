@@ -60,6 +60,9 @@ class Behaviour : public Component {
     // The game went to the background (the window lost focus or was minimised; a
     // hidden page or a phone app sent away alike). Active behaviours only, at once.
     virtual void OnBackground() {}
+    // Back from that background where the player never left the game (a phone turned
+    // upright and back). Active behaviours only, at once.
+    virtual void OnForeground() {}
     // Adds what this behaviour keeps that the entity tree does not show (hit points,
     // coins, score) to the world's state hash. Active behaviours only.
     virtual void HashState(StateHash&) const {}

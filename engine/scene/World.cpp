@@ -414,11 +414,19 @@ void World::RunFrames() {
 }
 
 void World::GoToBackground() {
+    TellActive(&Behaviour::OnBackground);
+}
+
+void World::ComeToForeground() {
+    TellActive(&Behaviour::OnForeground);
+}
+
+void World::TellActive(void (Behaviour::*hook)()) {
     // The same walk as OnFrame's: what a hook switches on hears nothing now.
     const std::size_t n = active_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Behaviour* b = active_[i];
-        if (b && b->active_) b->OnBackground();
+        if (b && b->active_) (b->*hook)();
     }
 }
 

@@ -138,6 +138,10 @@ class World {
     // The platform sent the game to the background: OnBackground of every active
     // behaviour, at once (the HUD pauses a running battle).
     void GoToBackground();
+    // The platform brings the game back from a background the player never left (a phone
+    // held upright and turned back on its side): OnForeground of every active behaviour, at
+    // once (the HUD lets go of the pause the background made).
+    void ComeToForeground();
     // A hash of the game state, the same on every build and every run of one seed:
     // every live entity awake (in the order made or woken), its name and own active
     // flag and, when it is active, its world
@@ -185,6 +189,8 @@ class World {
     void RunPhase(FramePhase phase);
     void StepPhysics();
     void RunFirstFrames();
+    // Calls the hook of every behaviour active now.
+    void TellActive(void (Behaviour::*hook)());
     void RunFrames();
     // One game tick of the frame's length; false when it loaded another scene.
     bool Tick(bool draw);

@@ -345,7 +345,7 @@ std::optional<Replay> DecodeReplay(const std::string& bytes, const std::string& 
                     }
                     continue;
                 }
-                if (kind > static_cast<uint8_t>(ReplayEvent::Kind::Background)) {
+                if (kind == kPointerEntry || kind > static_cast<uint8_t>(ReplayEvent::Kind::Foreground)) {
                     in.Fail("damaged: frame " + std::to_string(i + 1) + " has an event of unknown kind " + std::to_string(kind));
                     break;
                 }

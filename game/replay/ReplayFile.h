@@ -21,6 +21,8 @@ struct ReplayEvent {
         Up,          // pointer released
         CoverPress,  // a press on a full-screen ad
         Background,  // the game went to the background (focus lost, minimised)
+        // (5 is taken in files: it names the pointer of the events after it.)
+        Foreground = 6,  // back from a background the player never left (a phone turned back)
     };
     Kind kind = Kind::Move;
     // Made while the frame ran (by the autoplay player), not before it by the host,

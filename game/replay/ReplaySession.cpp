@@ -57,6 +57,12 @@ void ReplayRecorder::Background() {
     Add(e);
 }
 
+void ReplayRecorder::Foreground() {
+    ReplayEvent e;
+    e.kind = ReplayEvent::Kind::Foreground;
+    Add(e);
+}
+
 void ReplayRecorder::FrameStarting(float dt) {
     pending_.dt = dt;
     inFrame_ = true;
@@ -102,6 +108,9 @@ void Apply(hw::World& world, const ReplayEvent& e) {
             break;
         case ReplayEvent::Kind::Background:
             world.GoToBackground();
+            break;
+        case ReplayEvent::Kind::Foreground:
+            world.ComeToForeground();
             break;
     }
 }

@@ -31,8 +31,9 @@ class ReplayRecorder : public hw::Input::Tap {
     void FrameDone();
     // A battle's report came in during this frame: its hash is kept in full.
     void BattleEnded() { battleEnd_ = true; }
-    // The platform sent the game to the background (before the frame).
+    // The platform sent the game to the background, or brought it back (before the frame).
     void Background();
+    void Foreground();
 
     const Replay& Recording() const { return replay_; }
 

@@ -316,6 +316,8 @@ void UIManager::SoundSetting() {
 }
 
 void UIManager::PauseGame() {
+    // The player's own pause is the player's to end.
+    pausedForBackground_ = false;
     if (soundManager) soundManager->PlayAudio(soundManager->btnclickAS);
     GetWorld().Clock().SetTimeScale(0);
     SetActive(fadeImg, true);
@@ -324,6 +326,7 @@ void UIManager::PauseGame() {
 }
 
 void UIManager::ResumeGame() {
+    pausedForBackground_ = false;
     if (soundManager) soundManager->PlayAudio(soundManager->btnclickAS);
     GetWorld().Clock().SetTimeScale(1);
     SetActive(fadeImg, false);
@@ -361,7 +364,14 @@ void UIManager::BackToMenu(bool goToShop) {
 }
 
 void UIManager::OnBackground() {
-    if (BattleRunning()) PauseGame();
+    if (!BattleRunning()) return;
+    PauseGame();
+    pausedForBackground_ = true;
+}
+
+void UIManager::OnForeground() {
+    if (pausedForBackground_ && pauseBoard && pauseBoard->ActiveSelf()) ResumeGame();
+    pausedForBackground_ = false;
 }
 
 bool UIManager::BattleRunning() const {

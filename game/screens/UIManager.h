@@ -27,8 +27,11 @@ public:
     void DescribeOps(Ops& o) override;
     void OnFirstFrame() override;
     void OnFrame() override;
-    // Going to the background pauses a running battle, as a phone game does.
+    // Going to the background pauses a running battle, as a phone game does; coming back
+    // from one the player never left (a phone turned upright and back) goes on with it, if
+    // that pause is still all that holds it.
     void OnBackground() override;
+    void OnForeground() override;
 
     // Called by the battle controller.
     void UpdateCoin(float total) override;
@@ -115,6 +118,8 @@ private:
     bool winGame = false;
     bool missileCoolingDown = false;
     bool grenadeCoolingDown = false;
+    // The pause board is open because the game went to the background, not by the player.
+    bool pausedForBackground_ = false;
 };
 
 }  // namespace game

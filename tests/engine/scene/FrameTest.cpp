@@ -45,10 +45,12 @@ class Counter : public Behaviour {
         if (trace) trace->push_back("removed " + GetEntity().Name());
     }
     void OnBackground() override { ++backgrounds; }
+    void OnForeground() override { ++foregrounds; }
     void HashState(StateHash& h) const override { h.Add(number); }
     std::vector<std::string>* trace = nullptr;
     int number = 0;
     int backgrounds = 0;
+    int foregrounds = 0;
 };
 
 // A live entity with a counter, under parent.
@@ -104,7 +106,7 @@ TEST(FrameTest, TheAdsPhaseHoldsTheGameClockForItsFrameOnly) {
     EXPECT_FLOAT_EQ(w.world.Clock().Now(), 0.75f);
 }
 
-TEST(FrameTest, TheBackgroundEventReachesActiveBehavioursOnly) {
+TEST(FrameTest, TheBackgroundAndForegroundEventsReachActiveBehavioursOnly) {
     test::CoreWorld w;
     Counter* on = &Make(w.world, "On");
     Counter* sleeping = &Make(w.world, "Off");
@@ -113,6 +115,11 @@ TEST(FrameTest, TheBackgroundEventReachesActiveBehavioursOnly) {
     w.world.GoToBackground();
     EXPECT_EQ(on->backgrounds, 1);
     EXPECT_EQ(sleeping->backgrounds, 0);
+    EXPECT_EQ(on->foregrounds, 0);
+    w.world.ComeToForeground();
+    EXPECT_EQ(on->foregrounds, 1);
+    EXPECT_EQ(sleeping->foregrounds, 0);
+    EXPECT_EQ(on->backgrounds, 1);
 }
 
 // Two worlds built alike; then each kind of change must move the hash, and only those.

@@ -34,6 +34,7 @@ Replay Sample(int frames) {
         if (i % 97 == 1) f.events.push_back({Kind::Up, false, 0, {12.0f, 13.0f}});
         if (i == 5) {
             f.events.push_back({Kind::Background, false, 0, {}});
+            f.events.push_back({Kind::Foreground, false, 0, {}});
             f.events.push_back({Kind::CoverPress, false, 0, {700, 40}});
         }
         // Two fingers at once, one held across frames, the other tapping, with the

@@ -309,6 +309,56 @@ TEST_F(UIManagerTest, GoingToTheBackgroundPausesOnlyABattleBeingPlayed) {
     }
 }
 
+// Back from a background the player never left, the battle goes on only where that background
+// was what paused it: a pause the player chose, or one opened before, stays for the player.
+TEST_F(UIManagerTest, ComingBackToTheForegroundEndsOnlyThePauseTheBackgroundMade) {
+    struct Case {
+        const char* name;
+        bool playerPaused;      // the player pressed pause before the background
+        bool playerResumed;     // and resumed while it was away (then pressed pause again)
+        bool twice;             // a second background came while the first held the battle
+        bool runsAfter;
+    };
+    const Case cases[] = {
+        {"the background paused it", false, false, false, true},
+        {"the player had paused it", true, false, false, false},
+        {"a second background over the first", false, false, true, true},
+        {"the player paused it again meanwhile", false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Hud t;
+        ASSERT_TRUE(t.Start(4));
+        t.g.RunFor(0.5f);
+        if (c.playerPaused) t.g.Click("HUD/PauseBtn");
+        t.g.world().GoToBackground();
+        t.g.Step();
+        ASSERT_TRUE(t.Shown("HUD/PauseBoard"));
+        if (c.twice) {
+            t.g.world().GoToBackground();
+            t.g.Step();
+        }
+        if (c.playerResumed) {
+            t.g.Click("HUD/PauseBoard/Resume");
+            t.g.Click("HUD/PauseBtn");
+        }
+        t.g.world().ComeToForeground();
+        t.g.Step();
+        const float before = t.g.Now();
+        t.g.RunFor(0.5f);
+        EXPECT_EQ(t.Shown("HUD/PauseBoard"), !c.runsAfter);
+        EXPECT_EQ(t.Shown("HUD/Fade"), !c.runsAfter);
+        EXPECT_EQ(t.g.Now() > before, c.runsAfter) << "game time";
+        // Only once: a later return from the background leaves the player's pause alone.
+        if (c.runsAfter) {
+            t.g.Click("HUD/PauseBtn");
+            t.g.world().ComeToForeground();
+            t.g.Step();
+            EXPECT_TRUE(t.Shown("HUD/PauseBoard"));
+        }
+    }
+}
+
 // CONTINUE and PLAY AGAIN after a win find the battle's earnings saved already and store
 // nothing more, then open the next battle; a restart from the pause board before the win
 // drops them.
