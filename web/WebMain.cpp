@@ -52,6 +52,9 @@ EM_JS(void, hw_page_first_frame, (), {
 EM_JS(void, hw_page_done, (int status), {
     if (window.humanwallPage) window.humanwallPage.done(status);
 });
+EM_JS(bool, hw_page_hidden, (), {
+    return document.hidden;
+});
 // clang-format on
 
 void Notice(const char* kind, const std::string& text) {
@@ -109,9 +112,13 @@ class PageHost : public app::Host {
     }
 
     // A hidden tab is the page going to the background, as a phone app sent away is. (Only
-    // here: an X11 window hears "hidden" at times it is still on the screen.)
+    // here: an X11 window hears "hidden" at times it is still on the screen.) SDL says
+    // "hidden" too when it makes the canvas's window again for the GL renderer, while the
+    // page is on the screen: only the document's own word counts, or a battle opened from
+    // the address would start under the pause board.
     app::HostEvent ReadEvent(const SDL_Event& ev) override {
-        return ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_HIDDEN
+        return ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_HIDDEN &&
+                       hw_page_hidden()
                    ? app::HostEvent::Background
                    : app::HostEvent::Pass;
     }
@@ -180,7 +187,8 @@ void AnimationFrame(void*) {
 // What the browser test reads of the game: the buttons that can be pressed and the living
 // enemies, in field pixels from the field's top left (where the pointer is pressed for them),
 // where the field is on the canvas in CSS pixels, each button's rect in CSS pixels, whether the
-// battle is won or paused, and the frame times so far. Valid until the next call.
+// battle is won, the game time and its scale (0 while paused), and how long the game's own work
+// of each animation frame took so far. Valid until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* hw_web_probe() {
     // Nothing to read of a run that never started.
     if (!g_page || !g_page->session) return "null";
@@ -223,15 +231,25 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* hw_web_probe() {
         }
     }
     const auto* gc = world.Get<game::GameController>();
+    std::snprintf(buf, sizeof buf,
+                  "],\"battle\":%s,\"won\":%s,\"wall\":%d,\"level\":%d,\"time\":%.3f,"
+                  "\"timeScale\":%.2f,",
+                  gc ? "true" : "false", gc && gc->Win() ? "true" : "false", gc ? gc->WallHP() : 0,
+                  world.Prefs().GetInt(game::Constants::LEVEL, 1), world.Clock().NowPrecise(),
+                  static_cast<double>(world.Clock().TimeScale()));
+    out += buf;
     std::vector<float> ms = p.frameMs;
     std::sort(ms.begin(), ms.end());
+    // The share q of the frames took at most this long.
+    auto at = [&](double q) {
+        if (ms.empty()) return 0.0;
+        const auto i = static_cast<std::size_t>(q * static_cast<double>(ms.size() - 1) + 0.5);
+        return static_cast<double>(ms[i]);
+    };
     std::snprintf(buf, sizeof buf,
-                  "],\"battle\":%s,\"won\":%s,\"wall\":%d,\"level\":%d,\"frames\":%zu,"
-                  "\"medianMs\":%.3f,\"worstMs\":%.3f}",
-                  gc ? "true" : "false", gc && gc->Win() ? "true" : "false", gc ? gc->WallHP() : 0,
-                  world.Prefs().GetInt(game::Constants::LEVEL, 1), ms.size(),
-                  ms.empty() ? 0.0 : static_cast<double>(ms[ms.size() / 2]),
-                  ms.empty() ? 0.0 : static_cast<double>(ms.back()));
+                  "\"frames\":%zu,\"medianMs\":%.3f,\"p95Ms\":%.3f,\"p99Ms\":%.3f,"
+                  "\"worstMs\":%.3f}",
+                  ms.size(), at(0.5), at(0.95), at(0.99), at(1));
     out += buf;
     return out.c_str();
 }

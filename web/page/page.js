@@ -18,6 +18,7 @@
     }
   }
 
+  let ratioCap = 2;
   const page = {
     notices: [],
     lines: [],
@@ -38,8 +39,42 @@
     probe() {
       return JSON.parse(Module.UTF8ToString(Module._hw_web_probe()));
     },
+    // Device pixels per CSS pixel the canvas is drawn at (SDL asks through pixel-ratio.js).
+    pixelRatio() {
+      return Math.min(devicePixelRatio || 1, ratioCap);
+    },
+    // Each time frames ran late and the canvas was made coarser: { ratio, medianMs }.
+    ratioSteps: [],
   };
   window.humanwallPage = page;
+
+  // A phone's 3 device pixels per CSS pixel fill over twice the pixels of 2 for a picture of
+  // flat shapes that looks the same at 2: the canvas is drawn at 2 at most. Where frames still
+  // run late (the median of 60 frames slower than 50 a second) it steps down by half a pixel,
+  // to 1 at the least, and stays there for the page's life: going back up would make it swing
+  // between sharp and late.
+  const ratioStep = 0.5, lateMs = 20, judged = 60;
+  const intervals = [];
+  let lastFrame = 0;
+  function watchFrames(now) {
+    const gap = now - lastFrame;
+    lastFrame = now;
+    // A gap of a quarter second is a page that was hidden or busy loading, not a late frame.
+    if (page.firstFrameMs !== null && !document.hidden && gap > 0 && gap < 250) intervals.push(gap);
+    if (intervals.length >= judged) {
+      const median = intervals.sort((a, b) => a - b)[intervals.length >> 1];
+      intervals.length = 0;
+      const ratio = page.pixelRatio();
+      if (median > lateMs && ratio > 1) {
+        ratioCap = Math.max(1, ratio - ratioStep);
+        page.ratioSteps.push({ ratio: page.pixelRatio(), medianMs: median });
+        // SDL reads the ratio again when the window is resized.
+        window.dispatchEvent(new Event("resize"));
+      }
+    }
+    if (!page.finished) requestAnimationFrame(watchFrames);
+  }
+  requestAnimationFrame(watchFrames);
 
   // Browsers keep sound off until the player touches the page.
   function startSound() {

@@ -312,14 +312,114 @@ async function fingerSizedButtons() {
   }
 }
 
+// ---------------------------------------------------------------- speed
+
+// The share q of the sorted values lies at or below this.
+function quantile(sorted, q) {
+  return sorted.length ? sorted[Math.round(q * (sorted.length - 1))] : 0;
+}
+
+// A running battle must be what is timed: the game's clock moved on, nothing paused it, and
+// enemies were alive at both ends.
+function battleRan(before, after, seconds) {
+  return before.battle && after.battle && before.timeScale > 0 && after.timeScale > 0 && !button(after, "ResumeGame") &&
+    after.time - before.time > seconds / 2 && before.enemies.length > 0 && after.enemies.length > 0 && after.wall > 0;
+}
+
+// seconds of a battle's frames: the gaps between the browser's animation frames, and the game's
+// own work in each (what the page measured around its frame function).
+async function timeFrames(page, seconds) {
+  const before = await probe(page);
+  await page.evaluate(() => {
+    Module._hw_web_reset_frame_times();
+    const gaps = (window.__frameGaps = []);
+    let last = null;
+    const sample = (t) => {
+      if (last !== null) gaps.push(t - last);
+      last = t;
+      if (window.__frameGaps === gaps) requestAnimationFrame(sample);
+    };
+    requestAnimationFrame(sample);
+  });
+  await page.waitForTimeout(seconds * 1000);
+  const gaps = await page.evaluate(() => {
+    const g = window.__frameGaps;
+    window.__frameGaps = null;
+    return g;
+  });
+  const after = await probe(page);
+  gaps.sort((a, b) => a - b);
+  const r = (v) => Math.round(v * 10) / 10;
+  return {
+    ran: battleRan(before, after, seconds),
+    enemies: [before.enemies.length, after.enemies.length],
+    wall: [before.wall, after.wall],
+    gameSeconds: r(after.time - before.time),
+    frames: gaps.length,
+    intervalMs: { median: r(quantile(gaps, 0.5)), p95: r(quantile(gaps, 0.95)), p99: r(quantile(gaps, 0.99)) },
+    workMs: { median: r(after.medianMs), p95: r(after.p95Ms), p99: r(after.p99Ms) },
+  };
+}
+
+// How smooth a busy battle is on a phone held sideways: level 15 opened from the address, timed
+// while it runs, at normal speed and with the CPU slowed 4x. The goals (p95 of the frame interval
+// at most 20 ms, 33 ms slowed) are reported, not required: a machine's software GPU may not
+// reach them. A visible page must open the battle running, not under a board.
+async function measureSpeed() {
+  const vp = viewports.phone;
+  const context = await openContext(join(tmpRoot, "speed"), vp);
+  const { page, messages } = await load(context, "?level=15&seed=1");
+  const opened = await waitFor(page, "the level 15 battle", (s) => s.battle, 20000);
+  await page.waitForTimeout(2500);
+  const shown = await probe(page);
+  check(opened.level === 15 && !button(shown, "ResumeGame") && shown.timeScale > 0 && shown.time > opened.time && shown.enemies.length > 0,
+    `?level=15 in a visible page opens the battle running (game time ${opened.time.toFixed(1)} s -> ${shown.time.toFixed(1)} s, ` +
+    `${shown.enemies.length} enemies, no pause board)`);
+  await shoot(page, "speed-level15");
+  const cdp = await context.newCDPSession(page);
+  const figures = {};
+  const goals = { normal: 20, cpu4x: 33 };
+  for (const [name, rate] of [["normal", 1], ["cpu4x", 4]]) {
+    await cdp.send("Emulation.setCPUThrottlingRate", { rate });
+    await page.waitForTimeout(1000);
+    // A step down of the canvas's pixel ratio draws every sprite afresh: a window with one in
+    // it times that, not the battle, and is timed again.
+    const steps = () => page.evaluate(() => window.humanwallPage.ratioSteps.length);
+    let f;
+    for (let tries = 0; tries < 2; tries++) {
+      const stepsBefore = await steps();
+      f = await timeFrames(page, 6);
+      f.ratioStepped = (await steps()) !== stepsBefore;
+      if (!f.ratioStepped) break;
+    }
+    f.pixelRatio = await page.evaluate(() => window.humanwallPage.pixelRatio());
+    f.goalP95Ms = goals[name];
+    f.goalMet = f.intervalMs.p95 <= goals[name];
+    figures[name] = f;
+    check(f.ran, `level 15 ${name}: timed in a running battle (${f.gameSeconds} s of game time, enemies ${f.enemies.join(" -> ")})`);
+    console.log(`info level 15 at ${vp.viewport.width}x${vp.viewport.height} dpr ${vp.deviceScaleFactor}, ${name}: ` +
+      `${f.frames} frames, interval median ${f.intervalMs.median} / p95 ${f.intervalMs.p95} / p99 ${f.intervalMs.p99} ms ` +
+      `(goal p95 <= ${goals[name]} ms: ${f.goalMet ? "met" : "not met"}), game's work median ${f.workMs.median} / ` +
+      `p95 ${f.workMs.p95} / p99 ${f.workMs.p99} ms, drawn at ${f.pixelRatio} device px per CSS px`);
+  }
+  await cdp.send("Emulation.setCPUThrottlingRate", { rate: 1 });
+  report.level15 = { viewport: `${vp.viewport.width}x${vp.viewport.height}@${vp.deviceScaleFactor}`,
+    ratioSteps: await page.evaluate(() => window.humanwallPage.ratioSteps), ...figures };
+  checkNoReadBack("level 15", messages);
+  await context.close();
+}
+
 // ---------------------------------------------------------------- the runs
 
 const chromiumPath = findChromium();
 const { server, address } = await startServer();
 console.log(`page at ${address}, browser ${chromiumPath}`);
-// --disable-dev-shm-usage: a container's /dev/shm may be missing or tiny.
-const flags = ["--disable-gpu", "--disable-dev-shm-usage", "--disable-quic", "--no-first-run", "--disable-background-networking",
-  "--disable-component-update", "--disable-sync"];
+// --disable-dev-shm-usage: a container's /dev/shm may be missing or tiny. WebGL and the page's
+// compositing both run on the software GPU (SwiftShader): with the GPU switched off instead, the
+// compositor reads every WebGL frame back and says so in the console ("GPU stall due to
+// ReadPixels"), which would hide a read-back of the game's own.
+const flags = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--disable-dev-shm-usage", "--disable-quic",
+  "--no-first-run", "--disable-background-networking", "--disable-component-update", "--disable-sync"];
 
 async function openContext(userDataDir, viewport) {
   return chromium.launchPersistentContext(userDataDir, {
@@ -330,21 +430,46 @@ async function openContext(userDataDir, viewport) {
   });
 }
 
-// Every console error and page error of a page, for the "no error in the console" check.
-function watchConsole(page, errors) {
+// Every console error and page error of a page, for the "no error in the console" check, and
+// every console message of any kind, for the checks of what the browser says of the drawing.
+function watchConsole(page, errors, messages) {
   page.on("console", (m) => {
     if (m.type() === "error") errors.push(m.text());
+    messages.push(m.text());
   });
   page.on("pageerror", (e) => errors.push(String(e)));
 }
 
 async function load(context, query = "") {
   const page = context.pages()[0] && !context.pages()[0].url().startsWith("http") ? context.pages()[0] : await context.newPage();
-  const errors = [];
-  watchConsole(page, errors);
+  const errors = [], messages = [];
+  watchConsole(page, errors, messages);
   await page.goto(address + query);
   await page.waitForFunction(() => window.humanwallPage && window.humanwallPage.firstFrameMs !== null, null, { timeout: 30000 });
-  return { page, errors, firstFrameMs: await page.evaluate(() => window.humanwallPage.firstFrameMs) };
+  return { page, errors, messages, firstFrameMs: await page.evaluate(() => window.humanwallPage.firstFrameMs) };
+}
+
+// The GL renderers turn sprites as they draw them: nothing is read back from the GPU, which
+// stalls a phone's frame. The browser names every read-back of a WebGL canvas in the console.
+function checkNoReadBack(what, messages) {
+  const reads = messages.filter((m) => /ReadPixels/.test(m));
+  check(reads.length === 0, `${what}: nothing was read back from the GPU${reads.length ? ": " + reads[0] : ""}`);
+}
+
+// The canvas's device pixels per CSS pixel: the screen's, at most 2, or less where the page
+// stepped down for late frames (it says so in ratioSteps).
+async function checkPixelRatio(page, name, vp) {
+  const c = await page.evaluate(() => {
+    const c = document.getElementById("canvas");
+    return { w: c.width, h: c.height, cssW: c.clientWidth, cssH: c.clientHeight, ratio: window.humanwallPage.pixelRatio(),
+      steps: window.humanwallPage.ratioSteps };
+  });
+  const wanted = Math.min(vp.deviceScaleFactor, 2);
+  check((c.ratio === wanted || (c.ratio < wanted && c.ratio >= 1 && c.steps.length > 0)) &&
+    Math.abs(c.w - Math.round(c.cssW * c.ratio)) <= 1 && Math.abs(c.h - Math.round(c.cssH * c.ratio)) <= 1,
+    `${name}: the canvas is drawn at ${c.ratio} device pixels per CSS pixel (${c.w}x${c.h}; the screen has ${vp.deviceScaleFactor}, ` +
+    `at most 2 are drawn${c.steps.length ? `, stepped down for late frames: ${JSON.stringify(c.steps)}` : ""})`);
+  return c;
 }
 
 // Kills this browser's page processes outright (SIGKILL), as a phone does to a tab it needs
@@ -381,32 +506,29 @@ try {
     console.log(`-- ${name} ${vp.viewport.width}x${vp.viewport.height} dpr ${vp.deviceScaleFactor}`);
     const touch = !!vp.hasTouch;
     const context = await openContext(join(tmpRoot, name), vp);
-    let { page, errors, firstFrameMs } = await load(context);
+    let { page, errors, messages, firstFrameMs } = await load(context);
     report[`${name}FirstFrameMs`] = Math.round(firstFrameMs);
     await page.waitForTimeout(500);
     const menu = await shoot(page, `${name}-menu`);
     check(menu.colours > 50 && menu.lit > 0.5, `${name}: the menu is drawn (${menu.colours} colours, ${menu.file})`);
-    const canvas = await page.evaluate(() => {
-      const c = document.getElementById("canvas");
-      return { w: c.width, h: c.height, cssW: c.clientWidth, cssH: c.clientHeight, dpr: devicePixelRatio };
-    });
+    const canvas = await checkPixelRatio(page, name, vp);
     check(canvas.cssW === vp.viewport.width && canvas.cssH === vp.viewport.height,
       `${name}: the canvas fills the window (${canvas.cssW}x${canvas.cssH})`);
-    check(Math.abs(canvas.w - canvas.cssW * canvas.dpr) <= 1 && Math.abs(canvas.h - canvas.cssH * canvas.dpr) <= 1,
-      `${name}: the canvas renders at the device pixel ratio (${canvas.w}x${canvas.h})`);
 
-    // Turned on its side and back: the canvas follows, still at the device pixel ratio.
+    // Turned on its side and back: the canvas follows, still at its pixel ratio.
     const turned = { width: vp.viewport.height, height: vp.viewport.width };
     await page.setViewportSize(turned);
     await page.waitForTimeout(400);
-    const side = await page.evaluate(() => [document.getElementById("canvas").width, document.getElementById("canvas").height]);
+    const side = await page.evaluate(() => [document.getElementById("canvas").width, document.getElementById("canvas").height,
+      window.humanwallPage.pixelRatio()]);
     await shoot(page, `${name}-turned`);
     await page.setViewportSize(vp.viewport);
     await page.waitForTimeout(400);
-    const again = await page.evaluate(() => [document.getElementById("canvas").width, document.getElementById("canvas").height]);
-    check(side[0] === turned.width * canvas.dpr && side[1] === turned.height * canvas.dpr &&
-      again[0] === canvas.w && again[1] === canvas.h,
-      `${name}: the canvas follows a turn of the screen (${side.join("x")}, back to ${again.join("x")})`);
+    const again = await page.evaluate(() => [document.getElementById("canvas").width, document.getElementById("canvas").height,
+      window.humanwallPage.pixelRatio()]);
+    check(side[0] === Math.round(turned.width * side[2]) && side[1] === Math.round(turned.height * side[2]) &&
+      again[0] === Math.round(vp.viewport.width * again[2]) && again[1] === Math.round(vp.viewport.height * again[2]),
+      `${name}: the canvas follows a turn of the screen (${side[0]}x${side[1]}, back to ${again[0]}x${again[1]})`);
 
     // A tap is one press for the game: the browser must not send a mouse click after it.
     await page.evaluate(() => {
@@ -422,6 +544,7 @@ try {
     const victory = await shoot(page, `${name}-victory`);
     report[`${name}WallFell`] = won.lost;
     check(won.state.won, `${name}: level 1 won, the VICTORY board shows (${victory.file})`);
+    checkNoReadBack(`${name}: a whole battle`, messages);
     if (touch) {
       check(won.tutorialPages > 0, `${name}: the tutorial was paged through by touch (${won.tutorialPages} pages)`);
       check((await page.evaluate(() => window.__mouseDowns)) === 0, `${name}: no mouse click came after the taps`);
@@ -527,18 +650,7 @@ try {
     console.log(`info autoplay lines ${report.autoplayMatchesDesktop ? "match" : "differ from"} the desktop's`);
   }
 
-  // Speed: a level-15 battle's frames, after the first seconds.
-  {
-    const context = await openContext(join(tmpRoot, "speed"), viewports.desktop);
-    const { page } = await load(context, "?level=15");
-    await page.waitForTimeout(3000);
-    await page.evaluate(() => Module._hw_web_reset_frame_times());
-    await page.waitForTimeout(15000);
-    const s = await probe(page);
-    report.level15 = { frames: s.frames, medianMs: s.medianMs, worstMs: s.worstMs };
-    console.log(`info level 15: ${s.frames} frames, median ${s.medianMs} ms, worst ${s.worstMs} ms`);
-    await context.close();
-  }
+  await measureSpeed();
 
   // Download size, compressed as the server sends it.
   let total = 0;
