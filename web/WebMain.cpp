@@ -116,11 +116,23 @@ class PageHost : public app::Host {
     // "hidden" too when it makes the canvas's window again for the GL renderer, while the
     // page is on the screen: only the document's own word counts, or a battle opened from
     // the address would start under the pause board.
+    // A phone held upright sends the game to the background too, and turned back on its side
+    // brings it back (the page covers the canvas in between: the player never left).
     app::HostEvent ReadEvent(const SDL_Event& ev) override {
+        if (ev.type == turnEvent_)
+            return ev.user.code ? app::HostEvent::Background : app::HostEvent::Foreground;
         return ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_HIDDEN &&
                        hw_page_hidden()
                    ? app::HostEvent::Background
                    : app::HostEvent::Pass;
+    }
+
+    // The page saw the phone turned: upright or on its side. Read at the next frame's events.
+    void Turned(bool upright) {
+        SDL_Event ev{};
+        ev.type = turnEvent_;
+        ev.user.code = upright ? 1 : 0;
+        SDL_PushEvent(&ev);
     }
 
     // A write the browser refused is shown once, until one is accepted again.
@@ -133,6 +145,7 @@ class PageHost : public app::Host {
 
   private:
     const app::Options& o_;
+    const Uint32 turnEvent_ = SDL_RegisterEvents(1);
     hw::KeyValuePreferenceStore* browserPrefs_ = nullptr;
     std::string lastSaveError_;
 };
@@ -257,6 +270,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* hw_web_probe() {
 // Starts the frame times afresh (the page measures one battle at a time).
 extern "C" EMSCRIPTEN_KEEPALIVE void hw_web_reset_frame_times() {
     g_page->frameMs.clear();
+}
+
+// The page's word that the phone is held upright (1) or on its side again (0).
+extern "C" EMSCRIPTEN_KEEPALIVE void hw_web_turned(int upright) {
+    if (g_page && g_page->session && !g_page->finished) g_page->host->Turned(upright != 0);
 }
 
 int main(int argc, char** argv) {

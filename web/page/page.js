@@ -32,6 +32,7 @@
     firstFrame() {
       page.firstFrameMs = performance.now();
       loading.style.display = "none";
+      window.dispatchEvent(new Event("humanwall:running"));
     },
     done() {
       page.finished = true;

@@ -312,6 +312,50 @@ async function fingerSizedButtons() {
   }
 }
 
+// ---------------------------------------------------------------- a phone held upright
+
+// Held upright, a phone covers the game with a picture that asks for a turn, and the battle
+// waits under the pause board; turned back on its side, the picture goes and the battle goes on
+// by itself. Opened upright, and then turned upright once more in the middle of the battle.
+async function checkHeldUpright() {
+  const sideways = viewports.phone;
+  const upright = { ...sideways, viewport: { width: sideways.viewport.height, height: sideways.viewport.width } };
+  const context = await openContext(join(tmpRoot, "upright"), upright);
+  const { page, errors } = await load(context, "?level=5&seed=1");
+  await waitFor(page, "the level 5 battle", (s) => s.battle, 20000);
+  const size = (vp) => `${vp.viewport.width}x${vp.viewport.height} dpr ${vp.deviceScaleFactor}`;
+  // Half a second of the battle: whether the picture is up, the pause board open, game time still.
+  const watch = async () => {
+    await page.waitForTimeout(400);
+    const a = await probe(page);
+    await page.waitForTimeout(500);
+    const b = await probe(page);
+    const picture = await page.evaluate(() => getComputedStyle(document.getElementById("turn")).display !== "none");
+    const paused = b.timeScale === 0 && b.time === a.time && !!button(b, "ResumeGame");
+    const runs = b.timeScale > 0 && b.time > a.time && !button(b, "ResumeGame");
+    return { picture, paused, runs, text: `picture ${picture ? "shown" : "gone"}, game time ${a.time.toFixed(2)} -> ${b.time.toFixed(2)} s` };
+  };
+  for (const moment of ["opened upright", "turned upright in the battle"]) {
+    if (moment !== "opened upright") await page.setViewportSize(upright.viewport);
+    const held = await watch();
+    const shot = await shoot(page, moment === "opened upright" ? "upright-opened" : "upright-battle");
+    check(held.picture && held.paused && shot.lit > 0.3,
+      `${moment} at ${size(upright)}: the page asks for a turn and the battle waits under the pause board (${held.text}, ${shot.file})`);
+    await page.setViewportSize(sideways.viewport);
+    const turned = await watch();
+    check(!turned.picture && turned.runs, `turned back on its side: the picture goes and the battle goes on (${turned.text})`);
+  }
+  await shoot(page, "upright-turned-back");
+  // Installed, the page asks for the screen on its side.
+  const manifest = await page.evaluate(async () => {
+    const link = document.querySelector('link[rel="manifest"]');
+    return link ? (await fetch(link.href)).json() : null;
+  });
+  check(manifest && manifest.orientation === "landscape", `the manifest asks for landscape (${manifest && manifest.orientation})`);
+  check(errors.length === 0, `held upright: no error in the console${errors.length ? ": " + errors.join(" | ") : ""}`);
+  await context.close();
+}
+
 // ---------------------------------------------------------------- speed
 
 // The share q of the sorted values lies at or below this.
@@ -380,6 +424,13 @@ async function measureSpeed() {
   const figures = {};
   const goals = { normal: 20, cpu4x: 33 };
   for (const [name, rate] of [["normal", 1], ["cpu4x", 4]]) {
+    // Each figure on a battle of its own: undefended, the wall of level 15 falls in half a
+    // minute.
+    if (rate !== 1) {
+      await page.reload();
+      await page.waitForFunction(() => window.humanwallPage && window.humanwallPage.firstFrameMs !== null, null, { timeout: 30000 });
+      await waitFor(page, "the level 15 battle", (s) => s.battle && s.enemies.length > 0, 20000);
+    }
     await cdp.send("Emulation.setCPUThrottlingRate", { rate });
     await page.waitForTimeout(1000);
     // A step down of the canvas's pixel ratio draws every sprite afresh: a window with one in
@@ -393,6 +444,7 @@ async function measureSpeed() {
       if (!f.ratioStepped) break;
     }
     f.pixelRatio = await page.evaluate(() => window.humanwallPage.pixelRatio());
+    f.ratioSteps = await page.evaluate(() => window.humanwallPage.ratioSteps);
     f.goalP95Ms = goals[name];
     f.goalMet = f.intervalMs.p95 <= goals[name];
     figures[name] = f;
@@ -403,8 +455,7 @@ async function measureSpeed() {
       `p95 ${f.workMs.p95} / p99 ${f.workMs.p99} ms, drawn at ${f.pixelRatio} device px per CSS px`);
   }
   await cdp.send("Emulation.setCPUThrottlingRate", { rate: 1 });
-  report.level15 = { viewport: `${vp.viewport.width}x${vp.viewport.height}@${vp.deviceScaleFactor}`,
-    ratioSteps: await page.evaluate(() => window.humanwallPage.ratioSteps), ...figures };
+  report.level15 = { viewport: `${vp.viewport.width}x${vp.viewport.height}@${vp.deviceScaleFactor}`, ...figures };
   checkNoReadBack("level 15", messages);
   await context.close();
 }
@@ -592,6 +643,8 @@ try {
   }
 
   await fingerSizedButtons();
+
+  await checkHeldUpright();
 
   // A save the game cannot read is reported and left as it was; a browser that keeps no storage
   // still plays, and says that progress will not be kept.
