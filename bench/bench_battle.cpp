@@ -133,7 +133,7 @@ struct Setup {
         scratch = fs::temp_directory_path() / ("hw-bench-" + std::to_string(::getpid()));
         fs::create_directories(scratch / "scenes");
         assets = std::make_unique<hw::AssetStore>(
-            std::vector<fs::path>{scratch, HW_SOURCE_ASSETS, HW_GENERATED_ASSETS});
+            std::vector<hw::AssetRoot>{scratch, HW_SOURCE_ASSETS, HW_GENERATED_ASSETS});
         std::vector<std::string> errors;
         world = app::MakeGameWorld(*assets, {.seed = kSeed, .log = app::WorldSettings::Log::Keep},
                                    errors);

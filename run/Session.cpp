@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,6 +83,15 @@ bool Session::Open(int* status) {
             world, errors, {game::Constants::SCENES.begin(), game::Constants::SCENES.end()});
         CheckMedia(world, errors);
         report(errors);
+        // --assets DIR is checked as it is; what it lacks and the game's own data gave (its
+        // generated sounds) is named, so that a copy is not thought whole when it is not.
+        std::map<std::filesystem::path, std::string> taken;
+        for (const auto& [rel, root] : assets_->FromOtherRoots())
+            if (!o.assetsDir.empty()) taken[root] += (taken[root].empty() ? "" : ", ") + hw::Escaped(rel);
+        for (const auto& [root, files] : taken)
+            std::printf("humanwall --check: not in --assets %s, taken from %s: %s\n",
+                        Quoted(o.assetsDir).c_str(), Quoted(root.string()).c_str(),
+                        files.c_str());
         if (!errors.empty()) {
             host_.Report("humanwall --check: " + std::to_string(errors.size()) + " problem" +
                          (errors.size() == 1 ? "" : "s") + " found");

@@ -11,7 +11,11 @@ namespace hw {
 
 namespace fs = std::filesystem;
 
-AssetStore::AssetStore(std::vector<fs::path> roots) : roots_(std::move(roots)) {}
+AssetStore::AssetStore(std::vector<AssetRoot> roots) : roots_(std::move(roots)) {}
+
+bool AssetRoot::Holds(std::string_view rel) const {
+    return only.empty() || (rel.starts_with(only) && rel.size() > only.size() && rel[only.size()] == '/');
+}
 
 namespace {
 fs::path SelfExecutable() {
@@ -21,32 +25,34 @@ fs::path SelfExecutable() {
 }
 }  // namespace
 
-std::vector<fs::path> AssetStore::DefaultRoots(const fs::path& assetsDir) {
+std::vector<AssetRoot> AssetStore::DefaultRoots(const fs::path& assetsDir) {
     return RootsFor(assetsDir, SelfExecutable());
 }
 
-std::vector<fs::path> AssetStore::RootsFor(const fs::path& assetsDir, const fs::path& executable) {
+std::vector<AssetRoot> AssetStore::RootsFor(const fs::path& assetsDir, const fs::path& executable) {
     std::error_code ec;
     auto hasScenes = [&](const fs::path& dir) { return fs::is_directory(dir / "scenes", ec); };
-    std::vector<fs::path> roots;
-    if (!assetsDir.empty()) roots.push_back(assetsDir);
     const fs::path bin = executable.parent_path();
     // Installed: the data folder is found from the binary, so the tree works wherever it
     // is unpacked or moved. It holds the generated sounds too.
+    fs::path installed;
     if (!executable.empty()) {
-        const fs::path installed = (bin / HW_DATA_FROM_BIN).lexically_normal();
-        if (hasScenes(installed)) {
-            roots.push_back(installed);
-            return roots;
-        }
+        installed = (bin / HW_DATA_FROM_BIN).lexically_normal();
+        if (!hasScenes(installed)) installed.clear();
     }
+    const fs::path sounds = installed.empty() ? fs::path(HW_GENERATED_ASSETS) : installed;
+    if (!assetsDir.empty()) {
+        std::vector<AssetRoot> roots = {AssetRoot(assetsDir)};
+        if (!fs::is_directory(assetsDir / "sounds", ec)) roots.emplace_back(sounds, "sounds");
+        return roots;
+    }
+    if (!installed.empty()) return {AssetRoot(installed)};
     // A build folder: the source tree's assets (or a copy beside the binary) and the
     // sounds this build generated.
-    if (assetsDir.empty()) {
-        if (!executable.empty() && hasScenes(bin / "assets")) roots.push_back(bin / "assets");
-        roots.push_back(HW_SOURCE_ASSETS);
-    }
-    roots.push_back(HW_GENERATED_ASSETS);
+    std::vector<AssetRoot> roots;
+    if (!executable.empty() && hasScenes(bin / "assets")) roots.emplace_back(bin / "assets");
+    roots.emplace_back(HW_SOURCE_ASSETS);
+    roots.emplace_back(HW_GENERATED_ASSETS);
     return roots;
 }
 
@@ -57,15 +63,19 @@ std::optional<fs::path> AssetStore::Resolve(std::string_view rel) const {
     for (const auto& part : r)
         if (part == "..") return std::nullopt;
     std::error_code ec;
-    for (const auto& root : roots_) {
-        fs::path p = root / r;
-        if (fs::is_regular_file(p, ec)) return p;
+    for (std::size_t i = 0; i < roots_.size(); ++i) {
+        if (!roots_[i].Holds(rel)) continue;
+        fs::path p = roots_[i].dir / r;
+        if (!fs::is_regular_file(p, ec)) continue;
+        if (i > 0 && !fromOtherRoots_.contains(rel))
+            fromOtherRoots_.emplace(std::string(rel), roots_[i].dir);
+        return p;
     }
     return std::nullopt;
 }
 
 std::string AssetStore::Display(std::string_view rel) const {
-    fs::path p = roots_.empty() ? fs::path(rel) : roots_.front() / fs::path(rel);
+    fs::path p = roots_.empty() ? fs::path(rel) : roots_.front().dir / fs::path(rel);
     if (auto found = Resolve(rel)) p = *found;
     std::error_code ec;
     fs::path shown = fs::proximate(p, ec);
@@ -78,7 +88,8 @@ std::vector<std::string> AssetStore::List(std::string_view folder, std::string_v
     std::vector<std::string> out;
     std::error_code ec;
     for (const auto& root : roots_) {
-        fs::path dir = root / fs::path(folder);
+        if (!root.Holds(std::string(folder) + "/")) continue;
+        fs::path dir = root.dir / fs::path(folder);
         if (!fs::is_directory(dir, ec)) continue;
         for (const auto& f : fs::directory_iterator(dir, ec))
             if (f.is_regular_file() && f.path().extension() == ext)

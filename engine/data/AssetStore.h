@@ -15,24 +15,42 @@
 
 namespace hw {
 
+// A folder the game's data is looked for in; only, when given, limits it to one of its
+// folders ("sounds").
+struct AssetRoot {
+    AssetRoot(std::filesystem::path d, std::string o = {}) : dir(std::move(d)), only(std::move(o)) {}
+    AssetRoot(const char* d) : dir(d) {}
+    std::filesystem::path dir;
+    std::string only;
+    bool Holds(std::string_view rel) const;
+    friend bool operator==(const AssetRoot&, const AssetRoot&) = default;
+};
+
 class AssetStore {
   public:
-    explicit AssetStore(std::vector<std::filesystem::path> roots);
+    explicit AssetStore(std::vector<AssetRoot> roots);
     // Where the game's own data lives, for the running binary (see RootsFor).
-    static std::vector<std::filesystem::path> DefaultRoots(const std::filesystem::path& assetsDir);
-    // --assets DIR first when given; then, for an installed binary, the data folder at
-    // HW_DATA_FROM_BIN from the binary's folder (e.g. bin/../share/humanwall); else, in a
-    // build folder, an assets folder beside the binary or the source tree, and the
-    // build's generated sounds.
-    static std::vector<std::filesystem::path> RootsFor(const std::filesystem::path& assetsDir,
-                                                       const std::filesystem::path& executable);
+    static std::vector<AssetRoot> DefaultRoots(const std::filesystem::path& assetsDir);
+    // --assets DIR alone when given, so that a copy of the data is checked and played as it
+    // is; only its sounds, which the build makes and the source folder does not hold, come
+    // from the game's own when DIR has no sounds folder. Else, for an installed binary, the
+    // data folder at HW_DATA_FROM_BIN from the binary's folder (e.g. bin/../share/humanwall);
+    // else, in a build folder, an assets folder beside the binary or the source tree, and
+    // the build's generated sounds.
+    static std::vector<AssetRoot> RootsFor(const std::filesystem::path& assetsDir,
+                                           const std::filesystem::path& executable);
 
     std::optional<std::filesystem::path> Resolve(std::string_view rel) const;
     // How messages name an asset file: the path under the first root, as given.
     std::string Display(std::string_view rel) const;
-    const std::vector<std::filesystem::path>& Roots() const { return roots_; }
+    const std::vector<AssetRoot>& Roots() const { return roots_; }
     // Every file under <root>/<folder> with that extension, as asset paths, sorted.
     std::vector<std::string> List(std::string_view folder, std::string_view ext) const;
+    // The asset paths found so far in a root other than the first, with the root each came
+    // from: what a check of --assets DIR took from elsewhere.
+    const std::map<std::string, std::filesystem::path, std::less<>>& FromOtherRoots() const {
+        return fromOtherRoots_;
+    }
 
     Prefab* FindPrefab(std::string_view rel);
     Prefab& AddPrefab(std::string rel);
@@ -59,7 +77,8 @@ class AssetStore {
     static std::string Key(const std::type_info& t, std::string_view key) {
         return std::string(t.name()) + "|" + std::string(key);
     }
-    std::vector<std::filesystem::path> roots_;
+    std::vector<AssetRoot> roots_;
+    mutable std::map<std::string, std::filesystem::path, std::less<>> fromOtherRoots_;
     std::map<std::string, std::unique_ptr<Prefab>, std::less<>> prefabs_;
     std::map<std::string, std::shared_ptr<void>, std::less<>> cache_;
 };

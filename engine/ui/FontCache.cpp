@@ -3,11 +3,15 @@
 #include <memory>
 
 #include "engine/data/AssetStore.h"
+#include "engine/data/Files.h"
 #include "engine/scene/World.h"
 
 namespace hw {
 
 namespace {
+// Far above a font with every script's glyphs; the game's two are 0.7 MB each.
+constexpr std::uint64_t kMaxFontFileBytes = 32ull << 20;
+
 std::string FontFile(World& world, const char* name) {
     if (auto p = world.Assets().Resolve(std::string("fonts/") + name)) return p->string();
     return std::string("/usr/share/fonts/truetype/dejavu/") + name;
@@ -35,6 +39,17 @@ FontCache::FontCache(std::string regularFile, std::string boldFile)
     glyphsMatch_ = v && PlacementCopied(v->major, v->minor, v->patch);
 }
 
+TTF_Font* FontCache::Open(int which, int pixelSize, std::string* why) {
+    if (bytes_[which].empty() &&
+        !ReadWholeFile(files_[which], kMaxFontFileBytes, bytes_[which], *why))
+        return nullptr;
+    const std::string& bytes = bytes_[which];
+    TTF_Font* font = TTF_OpenFontRW(
+        SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, pixelSize);
+    if (!font) *why = TTF_GetError();
+    return font;
+}
+
 FontCache::~FontCache() {
     glyphs_.clear();
     for (Entry& e : fonts_) TTF_CloseFont(e.font);
@@ -54,11 +69,12 @@ TTF_Font* FontCache::Get(Log& log, bool bold, int pixelSize, int outline) {
         }
         ttfStarted_ = true;
     }
-    TTF_Font* font = TTF_OpenFont(files_[which].c_str(), pixelSize);
+    std::string why;
+    TTF_Font* font = Open(which, pixelSize, &why);
     if (!font) {
         // One line per missing file: labels keep asking every frame.
         failed_[which] = true;
-        log.Error("cannot open font " + files_[which] + ": " + TTF_GetError());
+        log.Error("cannot open font " + files_[which] + ": " + why);
         return nullptr;
     }
     if (outline > 0) TTF_SetFontOutline(font, outline);
@@ -83,11 +99,14 @@ std::vector<std::string> FontCache::Check() {
         ttfFailed_ = !ttfStarted_;
     }
     if (ttfFailed_) return {std::string("cannot start the font library: ") + TTF_GetError()};
-    for (const std::string& file : files_) {
-        TTF_Font* font = TTF_OpenFont(file.c_str(), 24);
+    for (int which = 0; which < 2; ++which) {
+        const std::string& file = files_[which];
+        std::string why;
+        TTF_Font* font = Open(which, 24, &why);
         SDL_Surface* text = font ? TTF_RenderUTF8_Blended(font, "Wall 0123", {255, 255, 255, 255})
                                  : nullptr;
-        if (!text) problems.push_back("font " + file + " cannot be used: " + TTF_GetError());
+        if (font && !text) why = TTF_GetError();
+        if (!text) problems.push_back("font " + file + " cannot be used: " + why);
         if (text) SDL_FreeSurface(text);
         if (font) TTF_CloseFont(font);
     }

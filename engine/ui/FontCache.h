@@ -45,6 +45,9 @@ class FontCache {
     std::vector<std::string> Check();
 
   private:
+    // The font file opened at a pixel size, from its bytes (read once); null with *why.
+    TTF_Font* Open(int which, int pixelSize, std::string* why);
+
     struct Entry {
         bool bold;
         int pixelSize;
@@ -53,6 +56,8 @@ class FontCache {
     };
     std::string files_[2];
     bool glyphsMatch_ = true;
+    // The files' bytes, kept for as long as a font made from them is open.
+    std::string bytes_[2];
     bool failed_[2] = {false, false};
     bool ttfStarted_ = false;
     bool ttfFailed_ = false;

@@ -325,6 +325,8 @@ TEST(ProgramTest, HeadlessWithoutAnEndStopsOnCtrlC) {
 TEST(ProgramTest, CheckPassesOnTheGamesOwnData) {
     RunResult r = Humanwall("--check");
     EXPECT_EQ(r.status, 0) << r.output;
+    // The game's own data is where it is, sounds and all: nothing was taken from elsewhere.
+    EXPECT_EQ(r.output.find("taken from"), std::string::npos) << r.output;
 }
 
 TEST(ProgramTest, CheckReportsEveryProblemOfBadDataWithFileAndPath) {
@@ -403,6 +405,49 @@ TEST(ProgramTest, CheckAndARunRefuseADamagedAssetFolder) {
     EXPECT_NE(run.output.find("DejaVuSans-Bold.ttf cannot be used"), std::string::npos)
         << run.output;
     EXPECT_FALSE(fs::exists(save));
+}
+
+// --assets DIR is checked and played as it stands: a copy missing a template is refused even
+// where the game is installed with the whole data beside it. Only the sounds, which the build
+// makes and a copy of the source folder lacks, come from the game's own data, and --check
+// names each one it took from there.
+TEST(ProgramTest, AnAssetsFolderIsCheckedAlone) {
+    TempDir dir;
+    const fs::path source = fs::path(HW_TEST_FIXTURES).parent_path().parent_path() / "assets";
+    // An installed tree, as cmake --install lays it out: the binary finds its data from its
+    // own place.
+    const fs::path bin = dir.path / "usr" / "bin" / "humanwall";
+    const fs::path data = dir.path / "usr" / "share" / "humanwall";
+    fs::create_directories(bin.parent_path());
+    fs::create_directories(data.parent_path());
+    fs::copy_file(HW_BINARY, bin);
+    fs::copy(source, data, fs::copy_options::recursive);
+    fs::copy(fs::path(HW_BINARY).parent_path() / "generated" / "sounds", data / "sounds");
+    std::vector<std::string> sounds;
+    for (const auto& e : fs::directory_iterator(data / "sounds"))
+        if (e.path().extension() == ".wav") sounds.push_back("sounds/" + e.path().filename().string());
+    ASSERT_FALSE(sounds.empty());
+
+    const fs::path copy = dir.path / "copy";
+    fs::copy(source, copy, fs::copy_options::recursive);
+    RunResult whole = Humanwall("--check --assets " + copy.string(),
+                                "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy", bin.string());
+    EXPECT_EQ(whole.status, 0) << whole.output;
+    const std::string taken =
+        "not in --assets \"" + copy.string() + "\", taken from \"" + data.string() + "\": ";
+    const std::size_t at = whole.output.find(taken);
+    ASSERT_NE(at, std::string::npos) << whole.output;
+    const std::string named = whole.output.substr(at, whole.output.find('\n', at) - at);
+    for (const std::string& sound : sounds)
+        EXPECT_NE(named.find(sound), std::string::npos) << sound << " is not named: " << named;
+    EXPECT_EQ(named.find("templates/"), std::string::npos) << named;
+
+    fs::remove(copy / "templates" / "coin.json");
+    RunResult missing = Humanwall("--check --assets " + copy.string(),
+                                  "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy", bin.string());
+    EXPECT_EQ(missing.status, 2) << missing.output;
+    EXPECT_NE(missing.output.find("no template file \"templates/coin.json\""), std::string::npos)
+        << missing.output;
 }
 
 // Every scene and template needs the layer names, but a broken physics.json is one problem

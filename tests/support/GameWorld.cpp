@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 GameWorld::GameWorld(uint64_t seed, bool draw) {
     fixtures_ = FreshTempDir("hw-game");
-    std::vector<fs::path> roots{fixtures_, HW_SOURCE_ASSETS, HW_GENERATED_ASSETS};
+    std::vector<AssetRoot> roots{fixtures_, HW_SOURCE_ASSETS, HW_GENERATED_ASSETS};
     assets_ = std::make_unique<AssetStore>(roots);
     std::vector<std::string> errors;
     world_ = app::MakeGameWorld(*assets_, {.seed = seed, .log = app::WorldSettings::Log::Keep},

@@ -46,8 +46,8 @@ int main(int argc, char** argv) {
     std::ofstream(root / rel, std::ios::binary) << input;
 
     // The input comes first, so that it shadows the game's file of the same name.
-    std::vector<fs::path> roots{root};
-    for (const fs::path& r : hw::AssetStore::DefaultRoots(argc > 2 ? argv[2] : "")) {
+    std::vector<hw::AssetRoot> roots{hw::AssetRoot(root)};
+    for (const hw::AssetRoot& r : hw::AssetStore::DefaultRoots(argc > 2 ? argv[2] : "")) {
         roots.push_back(r);
     }
     std::vector<std::string> errors;

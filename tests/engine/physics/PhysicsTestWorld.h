@@ -90,7 +90,7 @@ struct PhysicsTestWorld {
 
     explicit PhysicsTestWorld(const std::string& physicsJson = kTestPhysics) {
         files.Write("physics.json", physicsJson);
-        assets = std::make_unique<AssetStore>(std::vector<std::filesystem::path>{files.Dir()});
+        assets = std::make_unique<AssetStore>(std::vector<AssetRoot>{files.Dir()});
         world = std::make_unique<World>(*assets);
         world->GetLog().SetEcho(false);
         RegisterPhysicsComponents();

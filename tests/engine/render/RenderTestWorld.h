@@ -65,7 +65,7 @@ class RenderWorld {
         Write("sprites/blue.svg", SquareSvg("#0000ff"));
         Write("sprites/white.svg", SquareSvg("#ffffff"));
         Write("sprites/bar.svg", SquareSvg("#ffffff", 200, 20));
-        assets_ = std::make_unique<AssetStore>(std::vector<std::filesystem::path>{dir_});
+        assets_ = std::make_unique<AssetStore>(std::vector<AssetRoot>{dir_});
         world_ = std::make_unique<World>(*assets_);
         world_->GetLog().SetEcho(false);
     }
