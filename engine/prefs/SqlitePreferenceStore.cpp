@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -431,6 +432,18 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::OpenStore(
         lock.held = true;
     }
 
+    // A save this call makes and then cannot finish (a full disk) is taken away again, with
+    // SQLite's files beside it, while the lock still keeps any other game away: a new save is
+    // either whole or not there.
+    struct MadeFiles {
+        std::filesystem::path path;
+        bool keep = true;
+        ~MadeFiles() {
+            if (keep) return;
+            for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+                unlink((path.string() + suffix).c_str());
+        }
+    } made{path, existed || watch};
     // An absolute name keeps a relative path such as "file:x" from being read as a URI.
     std::error_code absError;
     const std::filesystem::path absolute = std::filesystem::absolute(path, absError);
@@ -438,21 +451,30 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::OpenStore(
         return fail(opener.Fail("cannot be resolved (" + absError.message() + ")"));
     }
 
+
     int flags = SQLITE_OPEN_READWRITE;
     if (!existed) {
         flags |= SQLITE_OPEN_CREATE;
     }
-    sqlite3* rawDb = nullptr;
-    const int openRc = sqlite3_open_v2(absolute.c_str(), &rawDb, flags, nullptr);
-    Database db(rawDb);
-    if (openRc != SQLITE_OK || !db) {
-        if (!db) {
-            return fail(opener.Fail("cannot be opened (out of memory)"));
+    Database db;
+    auto openDb = [&](bool exclusive) -> bool {
+        db.reset();
+        sqlite3* rawDb = nullptr;
+        const int openRc = sqlite3_open_v2(absolute.c_str(), &rawDb, flags, nullptr);
+        db.reset(rawDb);
+        if (openRc != SQLITE_OK || !db) {
+            if (!db) return opener.Fail("cannot be opened (out of memory)"), false;
+            return opener.FailSqlite(db.get(), "cannot be opened"), false;
         }
-        return fail(opener.FailSqlite(db.get(), "cannot be opened"));
+        sqlite3_extended_result_codes(db.get(), 1);
+        sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+        // Set before the first read, this keeps the log's index in memory instead of in a
+        // file beside the save.
+        return !exclusive || Execute(db.get(), "PRAGMA locking_mode = EXCLUSIVE");
+    };
+    if (!openDb(false)) {
+        return fail(nullptr);
     }
-    sqlite3_extended_result_codes(db.get(), 1);
-    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
 
     // SQLite quietly falls back to read-only when the file is not writable; progress would then
     // be lost without a word, so say so now.
@@ -463,7 +485,16 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::OpenStore(
     // Everything up to the verdict only reads, so a foreign or damaged file stays byte-identical.
     std::string check;
     if (!QueryText(db.get(), "PRAGMA quick_check", &check)) {
-        return fail(opener.FailSqlite(db.get(), "cannot be read as a preferences store"));
+        // On a full disk the index SQLite keeps beside a save cannot be made, and the save
+        // could not even be read. The game then plays on it, read in memory, saying that
+        // progress is not saved and trying again at each save; only this process can have
+        // the file open then, which the lock above makes so anyway.
+        const bool full = sqlite3_system_errno(db.get()) == ENOSPC ||
+                          sqlite3_errcode(db.get()) == SQLITE_FULL;
+        if (!full || !existed || watch || !openDb(true) ||
+            !QueryText(db.get(), "PRAGMA quick_check", &check)) {
+            return fail(opener.FailSqlite(db.get(), "cannot be read as a preferences store"));
+        }
     }
     if (check != "ok") {
         return fail(opener.Fail("is damaged (" + check + ")"));
@@ -531,6 +562,7 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::OpenStore(
         opener.FailSqlite(store->db_, "cannot prepare its statements");
         return fail(nullptr);
     }
+    made.keep = true;
     return store;
 }
 

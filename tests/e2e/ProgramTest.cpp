@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -228,24 +229,34 @@ TEST(ProgramTest, EveryPathIsCheckedBeforeTheRun) {
     EXPECT_TRUE(fs::is_regular_file(dir.path / "--odd.png"));
 }
 
+// Runs a shell script with folder d mounted as a 512 KiB tmpfs, in a mount namespace of its
+// own: a disk that can be filled (root only). nullopt where that cannot be done here.
+std::optional<RunResult> OnATinyDisk(const std::string& d, const std::string& script) {
+    if (Humanwall("--version", "unshare -m true &&").status != 0) return std::nullopt;
+    RunResult r = Humanwall("--version >/dev/null; unshare -m sh -c 'mount -t tmpfs -o size=512k tmpfs " +
+                                d + " || exit 77; " + script + "'",
+                            "");
+    if (r.status == 77) return std::nullopt;
+    return r;
+}
+
+const std::string kHeadlessEnv = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=/tmp ";
+
 // On a full disk every battle says its progress was not saved, one line names the file and
 // the reason, and the exit status is not 0. The disk is a small tmpfs in a mount namespace
 // of its own (root only; skipped elsewhere).
 TEST(ProgramTest, ProgressThatCannotBeSavedOnAFullDiskIsReported) {
-    if (Humanwall("--version", "unshare -m true &&").status != 0)
-        GTEST_SKIP() << "no mount namespace here";
     TempDir dir;
-    const std::string d = dir.path.string(), bin = HW_BINARY;
-    const std::string env = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=/tmp ";
+    const std::string d = dir.path.string(), bin = HW_BINARY, env = kHeadlessEnv;
     // A save made while there is room, then the disk filled but for its shared-memory index.
-    const std::string script =
-        "mount -t tmpfs -o size=512k tmpfs " + d + " || exit 77; " + env + bin +
+    const std::string script = env + bin +
         " --headless --frames 5 --prefs " + d + "/p.sqlite3 >/dev/null 2>&1 || exit 78; " +
         "dd if=/dev/zero of=" + d + "/reserve bs=1k count=48 2>/dev/null; dd if=/dev/zero of=" +
         d + "/fill bs=4k 2>/dev/null; rm " + d + "/reserve; " + env + bin +
         " --headless --autoplay --battles 3 --seed 3 --prefs " + d + "/p.sqlite3";
-    RunResult r = Humanwall("--version >/dev/null; unshare -m sh -c '" + script + "'", "");
-    if (r.status == 77) GTEST_SKIP() << "cannot mount a tmpfs here";
+    const std::optional<RunResult> run = OnATinyDisk(d, script);
+    if (!run) GTEST_SKIP() << "cannot mount a tmpfs of its own here";
+    const RunResult& r = *run;
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find("progress could not be saved: " + d + "/p.sqlite3: "),
               std::string::npos)
@@ -259,6 +270,50 @@ TEST(ProgramTest, ProgressThatCannotBeSavedOnAFullDiskIsReported) {
             EXPECT_TRUE(line.ends_with(" progress not saved")) << line;
         }
     EXPECT_EQ(battles, 3) << r.output;
+}
+
+// A disk with no room at all when the game starts: a save that is there is played on, read
+// in memory, with every battle saying its progress was not saved and exit 1; a new save that
+// cannot be made says why (exit 2) and leaves no file behind. The disk is a small tmpfs in a
+// mount namespace of its own (root only; skipped elsewhere).
+TEST(ProgramTest, ADiskFullAtTheStartIsWhatTheReadmeSays) {
+    TempDir dir;
+    const std::string d = dir.path.string(), bin = HW_BINARY, env = kHeadlessEnv;
+    const std::string script = env + bin +
+        " --headless --level 3 --frames 5 --prefs " + d + "/p.sqlite3 >/dev/null 2>&1 || exit 78; " +
+        "dd if=/dev/zero of=" + d + "/fill bs=4k 2>/dev/null; " + env + bin +
+        " --headless --autoplay --battles 2 --seed 3 --prefs " + d + "/p.sqlite3; echo \"old=$?\"; " +
+        env + bin + " --headless --frames 5 --prefs " + d + "/new.sqlite3; echo \"new=$?\"; " +
+        "rm " + d + "/fill; ls -A " + d + " | xargs echo files:; " + env + bin +
+        " --headless --autoplay --battles 1 --seed 3 --prefs " + d + "/p.sqlite3";
+    const std::optional<RunResult> run = OnATinyDisk(d, script);
+    if (!run) GTEST_SKIP() << "cannot mount a tmpfs of its own here";
+    const RunResult& r = *run;
+    EXPECT_EQ(r.status, 0) << r.output;
+    // The old save plays on from level 3, and each battle says it was not saved.
+    EXPECT_NE(r.output.find("old=1\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("progress could not be saved: " + d + "/p.sqlite3: "),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("battle 1 level 3 "), std::string::npos) << r.output;
+    std::istringstream lines(r.output);
+    int unsaved = 0;
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("battle ") && line.ends_with(" progress not saved")) ++unsaved;
+    EXPECT_EQ(unsaved, 2) << r.output;
+    // The new one is refused, with the reason, and is not there.
+    EXPECT_NE(r.output.find("new=2\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(d + "/new.sqlite3: "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("disk is full"), std::string::npos) << r.output;
+    const std::size_t files = r.output.find("files: ");
+    ASSERT_NE(files, std::string::npos) << r.output;
+    const std::string listed = r.output.substr(files, r.output.find('\n', files) - files);
+    EXPECT_EQ(listed.find("new.sqlite3"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("p.sqlite3"), std::string::npos) << listed;
+    // With room again, the save is whole and plays from where it was.
+    const std::size_t again = r.output.rfind("battle 1 level 3 ");
+    EXPECT_NE(again, std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find(" progress not saved", again), std::string::npos) << r.output;
 }
 
 // The whole exit-status rule, as --help and the README give it: 0 success, 2 bad input
