@@ -14,6 +14,7 @@
 
 #include "run/Options.h"
 #include "run/Session.h"
+#include "engine/input/Input.h"
 #include "engine/prefs/KeyValuePreferenceStore.h"
 #include "engine/prefs/MemoryPreferenceStore.h"
 #include "engine/render/Camera.h"
@@ -22,10 +23,13 @@
 #include "engine/setup/EngineSetup.h"
 #include "engine/time/FrameTimer.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Label.h"
 #include "engine/web/LocalStorageSlot.h"
 #include "game/battle/GameController.h"
+#include "game/combat/Player.h"
 #include "game/core/Constants.h"
 #include "game/enemies/Hittable.h"
+#include "game/screens/PointerHint.h"
 
 namespace {
 
@@ -48,6 +52,12 @@ EM_JS(int, hw_page_safe_insets, (float* out), {
 });
 EM_JS(void, hw_page_first_frame, (), {
     if (window.humanwallPage) window.humanwallPage.firstFrame();
+});
+// A device whose main pointer is a finger (a phone, a tablet): the tutorials speak of touch
+// before the first press says what the player uses.
+EM_JS(int, hw_page_touch_first, (), {
+    return matchMedia("(pointer: coarse)").matches ||
+           (navigator.maxTouchPoints > 0 && !matchMedia("(pointer: fine)").matches) ? 1 : 0;
 });
 EM_JS(void, hw_page_done, (int status), {
     if (window.humanwallPage) window.humanwallPage.done(status);
@@ -78,7 +88,11 @@ class PageHost : public app::Host {
         eo.width = hw::Renderer::kReferenceWidth;
         eo.height = hw::Renderer::kReferenceHeight;
         std::string error;
-        if (hw::InstallEngine(world, eo, &error, audioNote)) return 0;
+        if (hw::InstallEngine(world, eo, &error, audioNote)) {
+            if (auto* input = world.Get<hw::Input>(); input && hw_page_touch_first())
+                input->SetKind(hw::PointerKind::Touch);
+            return 0;
+        }
         Notice("error", "cannot draw in this browser: " + error);
         return 1;
     }
@@ -195,6 +209,25 @@ void AnimationFrame(void*) {
     p.host->ShowSaveProblem();
 }
 
+// The gunner's next allowed shot (it moves on with every shot fired) and the tutorial text
+// on show, for the browser test's checks of fingers and taps.
+std::string PointerProbe(hw::World& world) {
+    float nextFire = -1;
+    for (game::Player* player : world.FindBehaviours<game::Player>())
+        if (player->GetEntity().ActiveInHierarchy()) nextFire = player->NextFire();
+    std::string hint;
+    for (game::PointerHint* h : world.FindBehaviours<game::PointerHint>())
+        if (const auto* label = h->GetEntity().GetComponent<hw::Label>();
+            label && h->GetEntity().ActiveInHierarchy())
+            for (char c : label->Text()) {
+                if (c == '"' || c == '\\') hint += '\\';
+                hint += c == '\n' ? std::string("\\n") : std::string(1, c);
+            }
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "\"nextFire\":%.3f,", static_cast<double>(nextFire));
+    return buf + ("\"hint\":\"" + hint + "\",");
+}
+
 }  // namespace
 
 // What the browser test reads of the game: the buttons that can be pressed and the living
@@ -215,6 +248,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* hw_web_probe() {
     std::snprintf(buf, sizeof buf, "{\"field\":{\"left\":%.2f,\"top\":%.2f,\"scale\":%.5f},",
                   layout.fieldLeft * css, layout.fieldTop * css, layout.fieldScale * css);
     out = buf;
+    out += PointerProbe(world);
     out += "\"buttons\":[";
     bool first = true;
     for (const auto& e : world.Entities()) {

@@ -3,6 +3,7 @@
 #include "game/screens/DropIn.h"
 #include "game/screens/FadeOut.h"
 #include "game/screens/Menu.h"
+#include "game/screens/PointerHint.h"
 #include "game/screens/UIManager.h"
 
 namespace game {
@@ -11,5 +12,6 @@ void RegisterScreenBehaviours() {
     hw::Registry::Global().AddBehaviour<Menu>("Menu");
     hw::Registry::Global().AddBehaviour<FadeOut>("FadeOut");
     hw::Registry::Global().AddBehaviour<DropIn>("DropIn");
+    hw::Registry::Global().AddBehaviour<PointerHint>("PointerHint");
 }
 }  // namespace game

@@ -460,6 +460,99 @@ async function measureSpeed() {
   await context.close();
 }
 
+// ---------------------------------------------------------------- fingers and taps
+
+// Several fingers at once on a phone, through the DevTools protocol: a touch start or move
+// lists every finger on the screen (a new one in the list goes down), a touch end the fingers
+// it lifts (none: all of them). Quick taps send their start and end together, so that no frame
+// runs between them.
+async function fingersAndQuickTaps(context) {
+  const { page, errors } = await load(context, "?level=1");
+  const pointer = new Pointer(page, true);
+  const cdp = await pointer.cdp();
+  // Fingers at field points: { id: [x, y] }; an empty set lifts every finger.
+  const fingers = async (type, at) => {
+    const touchPoints = [];
+    for (const [id, [x, y]] of Object.entries(at)) {
+      const p = await pointer.toPage(x, y);
+      touchPoints.push({ x: p.x, y: p.y, id: Number(id) });
+    }
+    await cdp.send("Input.dispatchTouchEvent", { type, touchPoints });
+  };
+  const quickTap = async (x, y) => {
+    const p = await pointer.toPage(x, y);
+    await Promise.all([
+      cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x: p.x, y: p.y, id: 9 }] }),
+      cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] }),
+    ]);
+  };
+  const at = (s, op) => {
+    const b = button(s, op);
+    return b && [b.x, b.y];
+  };
+
+  // A page opened in the background opens the battle paused: back to it first.
+  let s = await waitFor(page, "the first tutorial", (s) => button(s, "CheckTutorial"), 20000);
+  if (button(s, "ResumeGame")) {
+    await quickTap(...at(s, "ResumeGame"));
+    s = await waitFor(page, "the board closed", (s) => !button(s, "ResumeGame"), 3000);
+  }
+  await shoot(page, "fingers-tutorial");
+  check(/^Touch the field/.test(s.hint), `fingers: on a touch screen the tutorial says to touch: "${s.hint}"`);
+
+  // A quick tap on a button presses it: the tutorial turns its page, then starts the battle.
+  const first = s.hint;
+  await quickTap(...at(s, "CheckTutorial"));
+  s = await waitFor(page, "the second tutorial page", (s) => s.hint && s.hint !== first, 3000).catch(() => probe(page));
+  check(/Touch them/.test(s.hint), `fingers: a quick tap turned the tutorial's page: "${s.hint}"`);
+  if (button(s, "CheckTutorial")) await quickTap(...at(s, "CheckTutorial"));
+  s = await waitFor(page, "the battle under way", (s) => !button(s, "CheckTutorial") && button(s, "PauseGame"), 3000);
+
+  // Quick taps on an enemy: each fires, once the gunner may fire again.
+  const open = (e) => e.x > 100 && e.x < 700 && e.y > 60 && e.y < 400;
+  s = await waitFor(page, "an enemy on the open field", (s) => s.enemies.some(open), 30000);
+  let shots = 0;
+  const taps = 12;
+  for (let i = 0; i < taps; i++) {
+    const before = await probe(page);
+    const e = before.enemies.find(open) || { x: 400, y: 240 };
+    await quickTap(e.x, e.y);
+    await page.waitForTimeout(650);
+    if ((await probe(page)).nextFire > before.nextFire) shots++;
+  }
+  report.quickTapShots = `${shots} of ${taps}`;
+  check(shots === taps, `fingers: every quick tap on an enemy fired (${shots} of ${taps})`);
+
+  // One finger holds the aim while another presses pause, then resume, and lifts.
+  const aim = { 1: [400, 240] };
+  s = await probe(page);
+  await fingers("touchStart", aim);
+  await page.waitForTimeout(300);
+  await fingers("touchStart", { ...aim, 2: at(s, "PauseGame") });
+  await page.waitForTimeout(100);
+  await fingers("touchEnd", { 2: at(s, "PauseGame") });
+  s = await waitFor(page, "the pause board", (s) => button(s, "ResumeGame"), 3000).catch(() => probe(page));
+  await shoot(page, "fingers-paused");
+  check(!!button(s, "ResumeGame"), "fingers: a second finger paused the battle while the first held the aim");
+  if (button(s, "ResumeGame")) {
+    await fingers("touchStart", { ...aim, 2: at(s, "ResumeGame") });
+    await page.waitForTimeout(100);
+    await fingers("touchEnd", { 2: at(s, "ResumeGame") });
+    await waitFor(page, "the board closed", (s) => !button(s, "ResumeGame"), 3000).catch(() => {});
+  }
+  const held = (await probe(page)).nextFire;
+  await page.waitForTimeout(1500);
+  const after = await probe(page);
+  check(!button(after, "ResumeGame") && after.nextFire >= held + 1,
+    `fingers: the gunner kept firing after the other finger lifted (next shot ${held} -> ${after.nextFire})`);
+  await fingers("touchEnd", {});
+  await page.waitForTimeout(700);
+  const lifted = (await probe(page)).nextFire;
+  await page.waitForTimeout(1000);
+  check((await probe(page)).nextFire === lifted, "fingers: lifting the last finger stopped the gunner");
+  check(errors.length === 0, `fingers: no error in the console${errors.length ? ": " + errors.join(" | ") : ""}`);
+}
+
 // ---------------------------------------------------------------- the runs
 
 const chromiumPath = findChromium();
@@ -643,6 +736,12 @@ try {
   }
 
   await fingerSizedButtons();
+  {
+    console.log("-- fingers");
+    const context = await openContext(join(tmpRoot, "fingers"), viewports.phone);
+    await fingersAndQuickTaps(context);
+    await context.close();
+  }
 
   await checkHeldUpright();
 

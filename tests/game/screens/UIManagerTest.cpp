@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "engine/ads/AdNetwork.h"
+#include "engine/input/Input.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/UiRect.h"
 #include "game/ads/ads.h"
 #include "game/battle/GameController.h"
 #include "game/replay/SavedProgress.h"
@@ -468,6 +470,57 @@ TEST_F(UIManagerTest, TutorialsOfLevelsThreeSixAndTenUnlockTheirFeature) {
         }
         EXPECT_EQ(t.Shown("Helper"), c.level == 6);
     }
+}
+
+TEST_F(UIManagerTest, TutorialTextsSpeakOfWhatThePlayerPressesWith) {
+    struct Case {
+        int level;
+        const char* text;
+        const char* touch;  // the file's text, for a touch screen
+        const char* mouse;
+    };
+    const Case cases[] = {
+        {1, "HUD/Tutorials/Tut0/Text", "Touch the field to aim and fire.\nKeep your finger down",
+         "Click the field to aim and fire.\nHold the click to keep"},
+        {3, "HUD/Tutorials/Tut3/Text", "Tap the rocket button", "Click the rocket button"},
+        {10, "HUD/Tutorials/Tut5/Text", "Tap the grenade button", "Click the grenade button"},
+    };
+    auto shows = [](Hud& t, const char* path, const char* words) {
+        return t.Text(path).find(words) != std::string::npos;
+    };
+    for (const Case& c : cases) {
+        for (const hw::PointerKind host : {hw::PointerKind::Mouse, hw::PointerKind::Touch}) {
+            SCOPED_TRACE(std::to_string(c.level) +
+                         (host == hw::PointerKind::Touch ? " touch" : " mouse"));
+            Hud t;
+            hw::Input& in = *t.g.world().Get<hw::Input>();
+            in.SetKind(host);
+            ASSERT_TRUE(t.Start(c.level));
+            ASSERT_TRUE(t.Shown(c.text));
+            EXPECT_TRUE(shows(t, c.text, host == hw::PointerKind::Touch ? c.touch : c.mouse))
+                << t.Text(c.text);
+            // The player picks up the other device while the page is open.
+            if (host == hw::PointerKind::Touch)
+                in.MouseDown({400, 10});
+            else
+                in.FingerDown(77, {400, 10});
+            t.g.Step();
+            EXPECT_TRUE(shows(t, c.text, host == hw::PointerKind::Touch ? c.mouse : c.touch))
+                << t.Text(c.text);
+        }
+    }
+    // The second page of the first tutorial too, shown after a touch on the first one's button.
+    Hud t;
+    ASSERT_TRUE(t.Start(1));
+    const hw::Rect next =
+        t.g.Find("HUD/Tutorials/Tut0/Button")->GetComponent<hw::UiRect>()->ScreenRect();
+    hw::Input& in = *t.g.world().Get<hw::Input>();
+    in.FingerDown(5, {next.x + next.w / 2, next.y + next.h / 2});
+    in.FingerUp(5, {next.x + next.w / 2, next.y + next.h / 2});
+    t.g.Step();
+    ASSERT_TRUE(t.Shown("HUD/Tutorials/Tut1"));
+    EXPECT_TRUE(shows(t, "HUD/Tutorials/Tut1/Text", "Touch them before they vanish"))
+        << t.Text("HUD/Tutorials/Tut1/Text");
 }
 
 }  // namespace
