@@ -48,7 +48,8 @@ const char* UsageText() {
            "  --battles N            stop after N battles (with --autoplay); prints one line per\n"
            "                         battle and a summary line at the end\n"
            "  --screenshot FILE.png  write the last frame to a PNG (works headless)\n"
-           "  --ads fill|nofill|slow how the local ad network answers (default fill)\n"
+           "  --ads fill|nofill|slow how the local ad network answers (default fill); the\n"
+           "                         autoplay player then also takes the menu's rewarded video\n"
            "  --record FILE          write the session to a replay file as it is played\n"
            "  --replay FILE          play a replay file back (headless or in a window) and\n"
            "                         check that it reaches the recorded state at every frame\n"
@@ -147,7 +148,11 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         {"--replay", Text(&Options::replay)},
         {"--screenshot", Text(&Options::screenshot)},
         {"--ads",
-         OneOf(&Options::ads, {"fill", "nofill", "slow"}, "--ads", "fill, nofill or slow")},
+         [](const std::string& v, Options& o, std::string& error) {
+             o.adsGiven = true;
+             return OneOf(&Options::ads, {"fill", "nofill", "slow"}, "--ads",
+                          "fill, nofill or slow")(v, o, error);
+         }},
         {"--seed",
          [](const std::string& v, Options& o, std::string& error) {
              o.seedGiven = true;

@@ -32,6 +32,7 @@ struct Options {
     std::optional<int> battles;
     std::string screenshot;
     std::string ads = "fill";
+    bool adsGiven = false;  // --ads on the line: the autoplay player takes rewarded videos too
     std::string record;  // write the session to this replay file
     std::string replay;  // play this replay file back
 };

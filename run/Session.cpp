@@ -173,12 +173,15 @@ void Session::StartPlayers() {
         game::AutoPlayer::Settings s;
         if (replay) {
             s.shop = replay->shop;
+            s.takeVideos = replay->takeVideos;
             s.skill = replay->humanSkill ? game::AutoPlayer::Skill::Human
                                          : game::AutoPlayer::Skill::Perfect;
             s.seed = replay->aimSeed;
             s.handsOff = true;
         } else {
             s.shop = o.autoplayShop != "none";
+            // A run that names its ad network means to play with its answers.
+            s.takeVideos = o.adsGiven;
             s.skill = o.autoplaySkill == "human" ? game::AutoPlayer::Skill::Human
                                                  : game::AutoPlayer::Skill::Perfect;
             // The perfect player's aim jitter keeps its fixed seed, so its battle lines
@@ -213,6 +216,7 @@ void Session::StartPlayers() {
         header.autoplay = o.autoplay;
         header.humanSkill = o.autoplaySkill == "human";
         header.shop = o.autoplayShop != "none";
+        header.takeVideos = o.autoplay && o.adsGiven;
         header.aimSeed = o.autoplaySkill == "human" ? o.seed : game::AutoPlayer::Settings{}.seed;
         recorder_ = std::make_unique<game::ReplayRecorder>(world, std::move(header));
     }

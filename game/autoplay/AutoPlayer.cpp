@@ -104,6 +104,8 @@ void AutoPlayer::NewScene() {
     clicking_ = false;
     step_ = Step::Idle;
     waitFrames_ = 0;
+    sceneStart_ = world_.Clock().Now();
+    videoDone_ = false;
     aimed_ = nullptr;
     reaching_ = nullptr;
     finger_.Place(kSafePress);
@@ -154,6 +156,7 @@ void AutoPlayer::PrintSummary(std::FILE* out, uint32_t stateHash) const {
 
 void AutoPlayer::PlayMenu() {
     LetGo();
+    if (settings_.takeVideos && TakeVideo()) return;
     // Between battles: spend the coins by the fixed rule, one level a frame.
     if (settings_.shop) {
         if (!world_.Get<Menu>() || !world_.Get<Menu>()->HadFirstFrame()) return;  // the menu has not read the store yet
@@ -162,6 +165,20 @@ void AutoPlayer::PlayMenu() {
     // The main menu's play button; from any other board, the way back to it.
     if (ClickOp("PlayGame")) return;
     ClickOp("BackToMenu");
+}
+
+bool AutoPlayer::TakeVideo() {
+    if (videoDone_) return false;
+    const Menu* menu = world_.Get<Menu>();
+    if (!menu || !menu->HadFirstFrame()) return true;
+    hw::ads::AdNetwork* network = world_.Get<hw::ads::AdNetwork>();
+    if (network && network->RewardBasedVideo().IsLoaded()) {
+        videoDone_ = true;
+        return ClickOp("ViewRewardVideo");
+    }
+    if (network && world_.Clock().Now() - sceneStart_ < kVideoWait) return true;
+    videoDone_ = true;
+    return false;
 }
 
 // ---------------------------------------------------------------- the battle

@@ -58,7 +58,14 @@ class AutoPlayer {
         bool handsOff = false;
         // Only watches: reports the battles a person plays, presses nothing, buys nothing.
         bool watchOnly = false;
+        // Takes the menu's rewarded video for its coins, once a visit, as a player short of
+        // coins would: it waits a moment in the menu for the video to be offered and plays
+        // on without it when the network has not answered by then. So a slow or empty
+        // network changes the coins and so the run.
+        bool takeVideos = false;
     };
+    // How long the player waits in the menu for a rewarded video to be offered, in game time.
+    static constexpr float kVideoWait = 2.0f;
 
     AutoPlayer(hw::World& world, hw::Input& input, Settings settings);
 
@@ -94,6 +101,9 @@ class AutoPlayer {
     // Whether id (an enemy, or with coins also a coin) is still there to aim at, and where.
     bool TargetAlive(const void* id, bool coins, hw::Vec2& screen) const;
     void PlayMenu();
+    // The menu's rewarded video, when takeVideos: true while it waits for the video or presses
+    // its button, false once it is done with it for this visit.
+    bool TakeVideo();
     // Points at the button's centre: lift any held press, press, release.
     bool ClickOp(const char* op, int boolArg = -1);
     hw::Button* FindButton(const char* op, int boolArg) const;
@@ -126,6 +136,8 @@ class AutoPlayer {
     hw::Vec2 clickAt_{};
     int coverFrames_ = 0;
     int waitFrames_ = 0;
+    float sceneStart_ = 0;
+    bool videoDone_ = false;  // the rewarded video of this menu visit is taken or given up
 
     // The battle being played and the one waiting for its stored results.
     BattleReport current_{};

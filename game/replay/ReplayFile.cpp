@@ -40,7 +40,7 @@ enum EventBits : uint8_t {
 // pointer events after it, until the next such entry. A file starts with the mouse's,
 // so a session played with the mouse alone has none.
 constexpr uint8_t kPointerEntry = 5;
-enum ReporterBits : uint8_t { kAutoplay = 1, kHuman = 2, kShop = 4 };
+enum ReporterBits : uint8_t { kAutoplay = 1, kHuman = 2, kShop = 4, kVideos = 8 };
 
 class Writer {
   public:
@@ -151,7 +151,7 @@ std::string EncodeReplay(const Replay& r) {
     body.Text(r.ads);
     body.Text(r.firstScene);
     body.Byte(static_cast<uint8_t>((r.autoplay ? kAutoplay : 0) | (r.humanSkill ? kHuman : 0) |
-                                   (r.shop ? kShop : 0)));
+                                   (r.shop ? kShop : 0) | (r.takeVideos ? kVideos : 0)));
     body.Varint(r.aimSeed);
     body.Varint(r.saved.size());
     for (const ReplaySavedValue& v : r.saved) {
@@ -294,10 +294,12 @@ std::optional<Replay> DecodeReplay(const std::string& bytes, const std::string& 
     r.ads = in.Text();
     r.firstScene = in.Text();
     const uint8_t reporter = in.Byte();
-    if (reporter & ~(kAutoplay | kHuman | kShop)) in.Fail("damaged: its player settings are unknown");
+    if (reporter & ~(kAutoplay | kHuman | kShop | kVideos))
+        in.Fail("damaged: its player settings are unknown");
     r.autoplay = reporter & kAutoplay;
     r.humanSkill = reporter & kHuman;
     r.shop = reporter & kShop;
+    r.takeVideos = reporter & kVideos;
     r.aimSeed = in.Varint();
     const uint64_t savedCount = in.Varint();
     if (in.Ok() && savedCount > 1000) in.Fail("damaged: it claims " + std::to_string(savedCount) + " saved values");

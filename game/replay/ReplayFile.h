@@ -65,6 +65,7 @@ struct Replay {
     bool autoplay = false;
     bool humanSkill = false;
     bool shop = true;
+    bool takeVideos = false;
     uint64_t aimSeed = 1;
     std::vector<ReplaySavedValue> saved;  // the saved progress when the session began
     std::vector<ReplayFrame> frames;

@@ -858,4 +858,32 @@ TEST(ProgramTest, ASaveOutOfRangeIsReadWithinTheGamesRanges) {
         << text.output;
 }
 
+// The ad network's answers reach the autoplay player: named on the line, --ads has it take
+// the menu's rewarded video, so a slow network, whose first video comes only after the
+// player's wait, plays another run than one that answers at once. Both replay as recorded.
+TEST(ProgramTest, TheAdNetworksAnswersShowInTheAutoplayRun) {
+    TempDir dir;
+    std::string summaries[2];
+    int mode = 0;
+    for (const char* ads : {"fill", "slow"}) {
+        const std::string file = (dir.path / (std::string(ads) + ".hwr")).string();
+        const RunResult played =
+            Humanwall(std::string("--headless --autoplay --battles 2 --seed 4 --ads ") + ads +
+                      " --record " + file);
+        ASSERT_EQ(played.status, 0) << played.output;
+        const std::size_t video = played.output.find("View reward video finish");
+        const std::size_t first = played.output.find("battle 1 ");
+        ASSERT_NE(video, std::string::npos) << ads << ": no video was taken\n" << played.output;
+        ASSERT_NE(first, std::string::npos) << played.output;
+        // At once on a network that answers at once; only after the first battle on a slow one.
+        EXPECT_EQ(video < first, mode == 0) << ads << "\n" << played.output;
+        summaries[mode++] = played.output.substr(played.output.find("summary "));
+
+        const RunResult again = Humanwall("--headless --replay " + file);
+        EXPECT_EQ(again.status, 0) << again.output;
+        EXPECT_EQ(BattleLines(again.output), BattleLines(played.output)) << ads;
+    }
+    EXPECT_NE(summaries[0], summaries[1]);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ads/AdNetwork.h"
 #include "engine/input/Input.h"
 #include "game/autoplay/AutoPlayer.h"
 #include "game/screens/UIManager.h"
@@ -65,6 +66,53 @@ TEST(AutoPlayerTest, ABattleLeftFromThePauseBoardIsReportedAsAbandoned) {
     EXPECT_FALSE(seen[0].victory);
     EXPECT_TRUE(seen[0].abandoned);
     EXPECT_EQ(g.prefs.GetInt("Level", 0), 4);
+}
+
+// A player that takes the menu's rewarded video waits a moment for the network to offer it:
+// a network that answers at once pays the video's coins before the next battle, a slow one
+// (which answers after the wait) and an empty one do not, and the player plays on either way.
+TEST(AutoPlayerTest, TakesTheMenusRewardedVideoOnlyWhenTheNetworkOffersItInTime) {
+    using Fill = hw::ads::AdNetwork::FillMode;
+    struct Case {
+        const char* name;
+        Fill fill;
+        float coins;  // when the battle opens
+    };
+    const Case cases[] = {
+        {"fill", Fill::Fill, 10 + 50},
+        {"slow", Fill::Slow, 10},
+        {"nofill", Fill::NoFill, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hw::test::GameWorld g(1);
+        hw::ads::AdNetwork::Config config;
+        config.fill = c.fill;
+        ASSERT_LT(config.latency, AutoPlayer::kVideoWait);
+        ASSERT_GT(config.slowLatency, AutoPlayer::kVideoWait);
+        hw::ads::AdNetwork& net = g.InstallAds(config);
+        g.prefs.SetFloat("Coin", 10);
+        ASSERT_TRUE(g.Load("Menu"));
+        AutoPlayer::Settings s;
+        s.shop = false;
+        s.takeVideos = true;
+        AutoPlayer player(g.world(), *g.world().Get<hw::Input>(), s);
+        float menuTime = 0;
+        bool covered = false;
+        for (int i = 0; i < 60 * 30 && g.world().SceneName() == "Menu"; ++i) {
+            covered = covered || net.IsCovering();
+            player.Update(net.IsCovering());
+            g.Step();
+            if (g.world().SceneName() == "Menu") menuTime = g.Now();
+        }
+        ASSERT_EQ(g.world().SceneName(), "GamePlay");
+        EXPECT_FLOAT_EQ(g.prefs.GetFloat("Coin", -1), c.coins);
+        EXPECT_EQ(covered, c.fill == Fill::Fill);
+        if (c.fill != Fill::Fill) {
+            EXPECT_GE(menuTime, AutoPlayer::kVideoWait);
+            EXPECT_LT(menuTime, AutoPlayer::kVideoWait + 0.5f);
+        }
+    }
 }
 
 TEST(AutoPlayerTest, WinsAShortBattleThroughThePointerAndReportsWhatWasStored) {

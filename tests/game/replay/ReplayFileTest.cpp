@@ -22,6 +22,7 @@ Replay Sample(int frames) {
     r.autoplay = true;
     r.humanSkill = true;
     r.shop = false;
+    r.takeVideos = true;
     r.aimSeed = 99;
     r.saved = {{"Level", false, 4, 0}, {"Coin", true, 0, 12.5f}, {"Score", true, 0, -0.0f},
                {"First Blood", false, -7, 0}};
