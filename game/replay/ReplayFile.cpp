@@ -315,7 +315,7 @@ std::optional<Replay> DecodeReplay(const std::string& bytes, const std::string& 
             v.i = static_cast<int>(in.Signed());
         // A save never holds one, so no recording does.
         if (in.Ok() && v.isFloat && std::isnan(v.f))
-            in.Fail("damaged: saved value \"" + v.key + "\" is not a number");
+            in.Fail("damaged: saved value " + hw::Quoted(v.key) + " is not a number");
         r.saved.push_back(std::move(v));
     }
     const uint64_t frameCount = in.Varint();

@@ -122,6 +122,9 @@ TEST(ReplayFileTest, RefusesOtherVersionsAndTruncatedOrDamagedFiles) {
     beforePlayVersion[4] = 1;
     Replay savedNaN = Sample(3);
     savedNaN.saved[1].f = NAN;
+    // A key holding an escape sequence reaches the message escaped, never raw.
+    Replay escapedKey = savedNaN;
+    escapedKey.saved[1].key = "Co\x1b[2Jin";
     Replay laterPlay = Sample(300);
     laterPlay.playVersion = kPlayVersion + 1;
     const std::string later = std::to_string(kPlayVersion + 1);
@@ -144,6 +147,8 @@ TEST(ReplayFileTest, RefusesOtherVersionsAndTruncatedOrDamagedFiles) {
         {"another play version", EncodeReplay(laterPlay), "1.0.0", playedBy.c_str()},
         {"a saved value that is no number", EncodeReplay(savedNaN), "1.0.0",
          "saved value \"Coin\" is not a number"},
+        {"a saved key with an escape sequence", EncodeReplay(escapedKey), "1.0.0",
+         "saved value \"Co\\x1b[2Jin\" is not a number"},
         {"cut in the header", good.substr(0, 7), "1.0.0", "truncated"},
         {"cut in the body", good.substr(0, good.size() - 10), "1.0.0", "truncated"},
         {"one byte short", good.substr(0, good.size() - 1), "1.0.0", "truncated"},
