@@ -94,8 +94,12 @@ TEST(ProgramTest, HelpVersionAndBadFlags) {
 // Every file and folder under a folder, with its contents, to see that nothing was made.
 std::string Listing(const fs::path& dir) {
     std::string s;
-    for (const auto& e : fs::recursive_directory_iterator(dir))
-        s += e.path().string() + (e.is_regular_file() ? " " + Slurp(e.path()) : "") + "\n";
+    // Appended piece by piece: GCC 12 at -O3 takes a chain of + joins for overlapping copies.
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+        s.append(e.path().string());
+        if (e.is_regular_file()) s.append(" ").append(Slurp(e.path()));
+        s.append("\n");
+    }
     return s;
 }
 
