@@ -74,7 +74,7 @@ void GameController::FillPools(int level) {
     const float reach = ViewReach(world);
 
     // When the waves send each enemy, in seconds from their start, by kind.
-    constexpr int kKinds = POOL_KINDS - FIRST_ENEMY;
+    constexpr int kKinds = kEnemyKindCount;
     std::array<std::vector<float>, kKinds> sent;
     float t = 0;
     Waves waves(*played);

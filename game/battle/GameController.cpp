@@ -12,6 +12,7 @@
 #include "game/core/Rules.h"
 #include "game/core/Upgrades.h"
 #include "game/core/SoundManager.h"
+#include "game/enemies/EnemyBehaviours.h"
 #include "game/enemies/EnemyMovement.h"
 
 namespace game {
@@ -25,29 +26,27 @@ struct PoolSpec {
     const char* root;
     const char* holds;
 };
-// Any kind of enemy will do in any slot, but it must be one that can die: anything else
-// would leave a battle that can never be won.
-constexpr const char* kEnemy = "Enemy or EnemyBoom or EnemyMelee or EnemyShip";
-constexpr PoolSpec kPools[] = {
+constexpr PoolSpec kEffectPools[] = {
     {"humanBulletCollideTemplate", "Human Bullet Collide Effect Pool", "Disappear"},
     {"enemyBulletCollideTemplate", "Enemy Bullet Collide Effect Pool", "Disappear"},
     {"explosionTemplate", "Explosion Pool", "Disappear"},
     {"coinTemplate", "Coin pack pool", "SingleCoin"},
-    {"normalOnGround", "Normal On Ground Pool", kEnemy},
-    {"bigOnGround", "Big On Ground Pool", kEnemy},
-    {"meleeOnGround", "Melee On Ground Pool", kEnemy},
-    {"boom", "Boom Pool", kEnemy},
-    {"normalOnAir", "Normal On Air Pool", kEnemy},
-    {"bigOnAir", "Big On Air Pool", kEnemy},
-    {"ship", "Ship Pool", kEnemy},
 };
+
+PoolSpec SpecOf(int kind, int firstEnemy) {
+    if (kind < firstEnemy) return kEffectPools[kind];
+    const EnemyKind& enemy = kEnemyKinds[kind - firstEnemy];
+    // Any kind of enemy will do in any slot, but it must be one that can die: anything else
+    // would leave a battle that can never be won.
+    return {enemy.field, enemy.root, EnemyKindBehaviours()};
+}
 
 }  // namespace
 
 void GameController::Describe(Fields& f) {
-    static_assert(std::size(kPools) == POOL_KINDS);
+    static_assert(std::size(kEffectPools) == FIRST_ENEMY);
     auto slot = [&](int kind) {
-        const PoolSpec& spec = kPools[kind];
+        const PoolSpec spec = SpecOf(kind, FIRST_ENEMY);
         f(spec.field, pools_[static_cast<std::size_t>(kind)].source, Holding(spec.holds));
     };
     for (int kind = FIRST_ENEMY; kind < POOL_KINDS; ++kind) slot(kind);
@@ -136,13 +135,12 @@ Routine GameController::GenerateLevel(int level) {
 
 void GameController::InitSomeObject() {
     for (std::size_t kind = 0; kind < pools_.size(); ++kind)
-        pools_[kind].pool.Open(GetWorld(), kPools[kind].root, pools_[kind].source);
+        pools_[kind].pool.Open(GetWorld(), SpecOf(static_cast<int>(kind), FIRST_ENEMY).root, pools_[kind].source);
 }
 
 GameController::PoolSlot* GameController::EnemySlot(EnemyType type) {
-    const int kind = FIRST_ENEMY + static_cast<int>(type);
-    if (kind < FIRST_ENEMY || kind >= POOL_KINDS) return nullptr;
-    return &pools_[static_cast<std::size_t>(kind)];
+    if (!KindOf(type)) return nullptr;
+    return &pools_[static_cast<std::size_t>(FIRST_ENEMY + static_cast<int>(type))];
 }
 
 const hw::EntityPool* GameController::EnemyPool(EnemyType type) const {

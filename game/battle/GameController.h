@@ -111,9 +111,9 @@ private:
     BattleView* uiManager = nullptr;
     SoundManager* soundManager = nullptr;
     // What the battle clones, one pool per kind: the two hit effects, the explosion,
-    // the coin, then the seven enemy kinds in EnemyType order. The pools' roots are
-    // made in this order too.
-    enum PoolKind : int { HUMAN_HIT, ENEMY_HIT, EXPLOSION, COIN, FIRST_ENEMY, POOL_KINDS = FIRST_ENEMY + 7 };
+    // the coin, then the enemy kinds in EnemyType order. The pools' roots are made in
+    // this order too.
+    enum PoolKind : int { HUMAN_HIT, ENEMY_HIT, EXPLOSION, COIN, FIRST_ENEMY, POOL_KINDS = FIRST_ENEMY + kEnemyKindCount };
     struct PoolSlot {
         Template source;
         hw::EntityPool pool;

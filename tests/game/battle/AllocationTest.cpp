@@ -178,16 +178,13 @@ TEST(AllocationTest, TheGamesOwnBattleSceneAllocatesNothingOnceWarm) {
     std::stringstream text;
     text << in.rdbuf();
     hw::Json scene = hw::Json::parse(text.str());
-    const char* kinds[] = {
-        "NORMAL_ON_GROUND", "BIG_ON_GROUND", "MELEE_ON_GROUND", "BOOM", "NORMAL_ON_AIR",
-        "BIG_ON_AIR",       "SHIP"};
     hw::Json phases = hw::Json::array();
-    for (const char* k : kinds)
-        phases.push_back({{"type", k}, {"timeDelay", 0}, {"enemyAmount", 4}, {"spawnRate", 0.3}});
+    for (const EnemyKind& k : kEnemyKinds)
+        phases.push_back({{"type", k.name}, {"timeDelay", 0}, {"enemyAmount", 4}, {"spawnRate", 0.3}});
     phases[0]["timeDelay"] = 2;
     for (int round = 0; round < 3; ++round)
-        for (const char* k : kinds)
-            phases.push_back({{"type", k},
+        for (const EnemyKind& k : kEnemyKinds)
+            phases.push_back({{"type", k.name},
                               {"timeDelay", round == 0 ? 20 : 0},
                               {"enemyAmount", 3},
                               {"spawnRate", 2.5}});

@@ -108,7 +108,7 @@ inline constexpr EnemyType kShooters[] = {EnemyType::NORMAL_ON_GROUND, EnemyType
 inline std::vector<Entity*> LiveEnemies(hw::World& world) {
     std::vector<Entity*> out;
     if (GameController* gc = world.Get<GameController>())
-        for (int t = 0; t <= static_cast<int>(EnemyType::SHIP); ++t)
+        for (int t = 0; t < kEnemyKindCount; ++t)
             for (Entity* e : gc->PoolList(static_cast<EnemyType>(t)))
                 if (e->ActiveInHierarchy()) out.push_back(e);
     return out;

@@ -44,7 +44,7 @@ std::vector<std::pair<std::string, std::size_t>> EveryPool(GameController& gc, h
     out.push_back({"coins", Made(gc.CoinPool())});
     for (Player* p : world.FindBehaviours<Player>()) gunner("player", *p);
     if (auto* h = gc.helper ? gc.helper->GetBehaviour<Helper>() : nullptr) gunner("helper", *h);
-    for (int t = 0; t <= static_cast<int>(EnemyType::SHIP); ++t) {
+    for (int t = 0; t < kEnemyKindCount; ++t) {
         const hw::EntityPool* pool = gc.EnemyPool(static_cast<EnemyType>(t));
         const std::string kind = "kind " + std::to_string(t);
         out.push_back({kind, Made(*pool)});
