@@ -248,12 +248,14 @@ SDL_Color Renderer::ToSdlColor(Color c) {
     return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
 }
 
+void Renderer::Fill(SDL_Renderer* sdl, const SDL_FRect& d, SDL_Color c) {
+    SDL_SetRenderDrawBlendMode(sdl, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRectF(sdl, &d);
+}
+
 void Renderer::FillRect(const Rect& ref, Color c) {
-    const SDL_FRect d = ReferenceToPixels(ref);
-    const SDL_Color b = ToSdlColor(c);
-    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(sdl_, b.r, b.g, b.b, b.a);
-    SDL_RenderFillRectF(sdl_, &d);
+    Fill(sdl_, ReferenceToPixels(ref), ToSdlColor(c));
 }
 
 void Renderer::FillTriangles(const Vec2* ref, int points, const int* indices, int count,
@@ -280,13 +282,34 @@ bool Renderer::DrawSprite(const Sprite& s, const Rect& ref) {
 }
 
 SDL_Texture* Renderer::SpriteTexture(const Sprite& s, int pixelW, int pixelH) {
+    TextureCache::Entry* e = SpriteRaster(s, pixelW, pixelH);
+    return e ? e->texture : nullptr;
+}
+
+namespace {
+
+bool EveryPixelOpaque(const SDL_Surface* s) {
+    if (s->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+    for (int y = 0; y < s->h; ++y) {
+        const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                            std::ptrdiff_t(y) * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if ((row[x] >> 24) != 0xff) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+TextureCache::Entry* Renderer::SpriteRaster(const Sprite& s, int pixelW, int pixelH) {
     if (pixelW <= 0 || pixelH <= 0) return nullptr;
     pixelW = std::min(pixelW, kMaxRaster);
     pixelH = std::min(pixelH, kMaxRaster);
     const TextureCache::Key key{s.Serial(), pixelW, pixelH};
-    if (const TextureCache::Entry* e = rasters_.Find(key, frame_)) return e->texture;
+    if (TextureCache::Entry* e = rasters_.Find(key, frame_)) return e;
 
     SDL_Texture* texture = nullptr;
+    bool opaque = false;
     const std::string text = s.SizedSvg(pixelW, pixelH);
     SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
     SDL_Surface* surface = rw ? IMG_LoadSizedSVG_RW(rw, pixelW, pixelH) : nullptr;
@@ -299,6 +322,7 @@ SDL_Texture* Renderer::SpriteTexture(const Sprite& s, int pixelW, int pixelH) {
             SDL_FreeSurface(surface);
             surface = argb;
         }
+        opaque = EveryPixelOpaque(surface);
         texture = SDL_CreateTextureFromSurface(sdl_, surface);
         SDL_FreeSurface(surface);
     }
@@ -314,7 +338,9 @@ SDL_Texture* Renderer::SpriteTexture(const Sprite& s, int pixelW, int pixelH) {
                               std::to_string(pixelW) + "x" + std::to_string(pixelH) + ": " +
                               SDL_GetError());
     }
-    return rasters_.Add(key, texture, nullptr, pixelW, pixelH, frame_).texture;
+    TextureCache::Entry& e = rasters_.Add(key, texture, nullptr, pixelW, pixelH, frame_);
+    e.opaque = opaque && texture;
+    return &e;
 }
 
 // SDL's software renderer turns a sprite by making a turned surface of it for
@@ -576,7 +602,8 @@ void Renderer::DrawSprite(SpriteRenderer& r, const Rect& field, const Rect& view
     const int rw = fp.rw, rh = fp.rh, wholeW = fp.wholeW, flip = fp.flip, angle = fp.angle;
     const bool whole = fp.whole;
     const float w = fp.w, h = fp.h;
-    SDL_Texture* texture = SpriteTexture(*sprite, wholeW, rh);
+    const TextureCache::Entry* raster = SpriteRaster(*sprite, wholeW, rh);
+    SDL_Texture* texture = raster ? raster->texture : nullptr;
     if (!texture) return;
     const SDL_Rect part{static_cast<int>(std::lround(q.pivot.x * float(wholeW - rw))), 0, rw, rh};
     const float sx = layout_.fieldLeft + (q.position.x - field.x) * pixelsPerUnit;
@@ -620,6 +647,12 @@ void Renderer::DrawSprite(SpriteRenderer& r, const Rect& field, const Rect& view
     }
     SDL_SetTextureColorMod(texture, Channel(c.r), Channel(c.g), Channel(c.b));
     SDL_SetTextureAlphaMod(texture, Channel(c.a));
+    // Blending a fully covered picture gives the picture itself, and the software
+    // renderer's blend looks at every pixel's alpha: an opaque sky or ground is
+    // copied as it is (SDL takes the mode when the copy is queued).
+    const bool copyStraight = software_ && raster->opaque && Channel(c.a) == 255 &&
+                              texture == raster->texture;
+    if (copyStraight) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
     if ((!turned && flip == 0) || (software_ && whole)) {
         SDL_RenderCopyF(sdl_, texture, wholeW != rw ? &part : nullptr, &dst);
     } else {
@@ -628,6 +661,7 @@ void Renderer::DrawSprite(SpriteRenderer& r, const Rect& field, const Rect& view
                           static_cast<SDL_RendererFlip>(flip));
     }
     if (backdrop && flip == 0 && wholeW == rw) DrawBeyond(r, texture, dst, rw, rh);
+    if (copyStraight) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
 }
 
 void Renderer::DrawBeyond(SpriteRenderer& r, SDL_Texture* texture, const SDL_FRect& dst, int rw,
@@ -690,15 +724,20 @@ void Renderer::Draw(World& world) {
     }
     lastSceneFrames_ = world.SceneFrames();
     if (prepareDue_) Prepare(world);
-    SDL_RenderSetClipRect(sdl_, nullptr);
-    SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
-    SDL_RenderClear(sdl_);
+    const Camera* camera = world.Get<Camera>();
+    // The camera's background covers the whole picture, which is the whole target.
+    if (!camera) {
+        SDL_RenderSetClipRect(sdl_, nullptr);
+        SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+        SDL_RenderClear(sdl_);
+    }
     SDL_RenderSetClipRect(sdl_, &picture_);
 
-    if (const Camera* camera = world.Get<Camera>()) {
+    if (camera) {
         const Color bg = camera->Background();
-        SDL_SetRenderDrawColor(sdl_, Channel(bg.r), Channel(bg.g), Channel(bg.b), 255);
-        SDL_RenderFillRect(sdl_, &picture_);
+        const SDL_FRect all{static_cast<float>(picture_.x), static_cast<float>(picture_.y),
+                            static_cast<float>(picture_.w), static_cast<float>(picture_.h)};
+        Fill(sdl_, all, {Channel(bg.r), Channel(bg.g), Channel(bg.b), 255});
         const Rect field = camera->ViewRect();
         const float unitsPerPixel = field.h / kReferenceHeight;
         const Rect screen = layout_.ScreenInField();

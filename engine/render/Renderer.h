@@ -119,6 +119,9 @@ class Renderer : public FrameSystem {
 
     // --- Drawing for overlays, in reference pixels (origin bottom-left), blended.
     static SDL_Color ToSdlColor(Color c);  // 0..1 to bytes, rounded
+    // Fills `d` with `c`. An opaque colour is written without blending: the software
+    // renderer blends a fill pixel by pixel even at full alpha, for the same result.
+    static void Fill(SDL_Renderer* sdl, const SDL_FRect& d, SDL_Color c);
     void FillRect(const Rect& ref, Color c);
     // Triangles of one colour: `indices` picks three points of `ref` per triangle.
     void FillTriangles(const Vec2* ref, int points, const int* indices, int count, Color c);
@@ -146,6 +149,8 @@ class Renderer : public FrameSystem {
     SpriteList& Sprites() { return sprites_; }
 
   private:
+    // SpriteTexture's cache entry, which also says whether the raster is opaque.
+    TextureCache::Entry* SpriteRaster(const Sprite& s, int pixelW, int pixelH);
     explicit Renderer(World& world);
     bool Init(std::string* error);
     void UpdateLayout();

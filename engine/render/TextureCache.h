@@ -32,6 +32,7 @@ class TextureCache {
         std::size_t bytes;
         uint64_t lastFrame;
         bool pinned = false;
+        bool opaque = false;  // every pixel of the raster is fully covered
     };
 
     TextureCache(std::size_t count, std::size_t bytes);

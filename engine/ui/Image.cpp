@@ -127,7 +127,10 @@ void Image::Draw(Renderer& r, UiSystem&) {
             indices[count++] = i;
             indices[count++] = i + 1;
         }
-        if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        if (tex)
+            SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        else
+            SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
         SDL_RenderGeometry(sdl, tex, v, n, indices, count);
         return;
     }
@@ -147,9 +150,7 @@ void Image::Draw(Renderer& r, UiSystem&) {
         SDL_SetTextureAlphaMod(tex, 255);
         return;
     }
-    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(sdl, tint.r, tint.g, tint.b, tint.a);
-    SDL_RenderFillRectF(sdl, &d);
+    Renderer::Fill(sdl, d, tint);
 }
 
 }  // namespace hw
