@@ -31,6 +31,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/MemoryPreferenceStore.h"
 #include "engine/prefs/SqlitePreferenceStore.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/World.h"
 #include "engine/setup/EngineSetup.h"
@@ -703,6 +704,7 @@ void BM_HeaviestLevel(benchmark::State& state) {
     int enemies = 0;
     int wall = 0;
     float gameTime = 0;
+    hw::Renderer::Preparation prepared;
     for (auto _ : state) {
         Setup s(render, saveFile);
         if (!s.engine) {
@@ -747,6 +749,8 @@ void BM_HeaviestLevel(benchmark::State& state) {
             }
             gameTime = s.world->Clock().Now();
             st.frameMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            if (f == 0)
+                if (const hw::Renderer* r = s.world->Get<hw::Renderer>()) prepared = r->LastPreparation();
             if (f >= 600) {
                 st.allocs += a1 - a0;
                 st.allocFrames += a1 != a0;
@@ -761,6 +765,15 @@ void BM_HeaviestLevel(benchmark::State& state) {
     state.counters["game_s"] = gameTime;
     state.counters["enemies"] = enemies;
     state.counters["wall"] = wall;
+    // The battle's first frame makes every picture the level can show ready (render:1).
+    if (st.frameMs.size() > 1) {
+        state.counters["first_frame_ms"] = st.frameMs.front();
+        state.counters["worst_later_ms"] =
+            *std::max_element(st.frameMs.begin() + 1, st.frameMs.end());
+    }
+    state.counters["prepare_ms"] = prepared.ms;
+    state.counters["prepared_rasters"] = static_cast<double>(prepared.rasters);
+    state.counters["prepared_turned"] = static_cast<double>(prepared.turned);
 }
 // The player's save is a file: the buttons' reads of their unlocks and the medals'
 // writes then go through it, as in the game.
