@@ -24,6 +24,7 @@
 #include "game/ads/AdOverlay.h"
 #include "game/autoplay/AutoPlayer.h"
 #include "game/core/Constants.h"
+#include "game/core/Upgrades.h"
 #include "game/replay/ReplaySession.h"
 #include "game/replay/SavedProgress.h"
 
@@ -134,7 +135,7 @@ bool Session::Open(int* status) {
     }
     // Whatever the save holds, the game reads it within what play can reach; a replay's
     // recorded progress is read by the same rule, so it starts as its recording did.
-    for (const std::string& line : game::KeepProgressInRange(world.Prefs(), levelCount))
+    for (const std::string& line : game::KeepProgressInRange(world.Prefs(), levelCount, game::UpgradeTable::Of(world)))
         host_.Report("humanwall: " + line);
     if (!audioNote.empty()) world.GetLog().Info(audioNote);
 
@@ -212,7 +213,7 @@ void Session::StartPlayers() {
         header.seed = o.seed;
         header.ads = o.ads;
         header.firstScene = firstScene_;
-        header.saved = game::SnapshotProgress(world.Prefs());
+        header.saved = game::SnapshotProgress(world.Prefs(), game::UpgradeTable::Of(world));
         header.autoplay = o.autoplay;
         header.humanSkill = o.autoplaySkill == "human";
         header.shop = o.autoplayShop != "none";

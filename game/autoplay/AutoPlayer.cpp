@@ -16,6 +16,7 @@
 #include "game/combat/Player.h"
 #include "game/combat/SingleCoin.h"
 #include "game/core/Constants.h"
+#include "game/core/Upgrades.h"
 #include "game/enemies/Hittable.h"
 #include "game/screens/UIManager.h"
 
@@ -200,12 +201,13 @@ void AutoPlayer::PlayBattle() {
 
     const Target enemy = NearestEnemy();
     hw::PreferenceStore& prefs = world_.Prefs();
+    const UpgradeTable& upgrades = UpgradeTable::Of(world_);
     const bool hurt = gc->WallHP() < 60;
     const bool missile = enemy.count >= (hurt ? 1 : 3) && !ui->MissileCoolingDown() &&
-                         prefs.GetInt(Constants::MISSILE_UPGRADE_UNLOCK, 0) == 1;
+                         upgrades.missileRain.Open(prefs);
     const bool grenade = enemy.count >= 1 && !ui->GrenadeCoolingDown() && gc->grenade &&
                          !gc->grenade->ActiveSelf() &&
-                         prefs.GetInt(Constants::GRENADE_UPGRADE_UNLOCK, 0) == 1;
+                         upgrades.grenade.Open(prefs);
     if (settings_.skill == Skill::Human) {
         PlayBattleAsHuman(enemy, missile, grenade);
         return;

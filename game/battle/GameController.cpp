@@ -297,8 +297,7 @@ void GameController::CheckTotalEnemies() {
 }
 
 void GameController::SpawnMissileRain() {
-    const int level = GetWorld().Prefs().GetInt(Constants::MISSILE_UPGRADE, 0);
-    const MissileRainUpgrade& upgrade = UpgradeTable::Of(GetWorld()).missileRain.At(level);
+    const MissileRainUpgrade& upgrade = UpgradeTable::Of(GetWorld()).missileRain.Now(GetWorld().Prefs());
     const bool five = upgrade.rockets == 5;
     const std::vector<Entity*>& group = five ? humanRocketGroup5 : humanRocketGroup3;
     const int step = five ? 5 : 3;

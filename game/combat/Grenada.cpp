@@ -37,8 +37,7 @@ void Grenada::OnFirstFrame() {
 }
 
 void Grenada::CheckUpgrade() {
-    const int level = GetWorld().Prefs().GetInt(Constants::GRENADE_UPGRADE, 0);
-    const GrenadeUpgrade& upgrade = UpgradeTable::Of(GetWorld()).grenade.At(level);
+    const GrenadeUpgrade& upgrade = UpgradeTable::Of(GetWorld()).grenade.Now(GetWorld().Prefs());
     if (upgrade.bounces) bounceNumber = upgrade.bounces;
 }
 

@@ -44,8 +44,7 @@ void Helper::OnFirstFrame() {
 }
 
 const GunnerUpgrade* Helper::Upgrade() const {
-    const int level = GetWorld().Prefs().GetInt(Constants::HELPER_UPGRADE, 0);
-    return &UpgradeTable::Of(GetWorld()).helper.At(level);
+    return &UpgradeTable::Of(GetWorld()).helper.Now(GetWorld().Prefs());
 }
 
 void Helper::CheckUpgrade() {

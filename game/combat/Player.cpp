@@ -35,8 +35,7 @@ void Player::OnFirstFrame() {
 }
 
 const GunnerUpgrade* Player::Upgrade() const {
-    const int level = GetWorld().Prefs().GetInt(Constants::PLAYER_UPGRADE, 0);
-    return &UpgradeTable::Of(GetWorld()).gunner.At(level);
+    return &UpgradeTable::Of(GetWorld()).gunner.Now(GetWorld().Prefs());
 }
 
 void Player::CheckUpgrade() {

@@ -1,5 +1,5 @@
 // Every fixed string that more than one behaviour must agree on: scene names,
-// tags, and the keys of the saved progress (the file format of a save).
+// tags, and the keys of the saved progress (the file format of a save) but the shop lines'.
 #pragma once
 
 #include <array>
@@ -29,13 +29,7 @@ public:
     static constexpr std::string_view SCORE = "Score";
     static constexpr std::string_view COIN = "Coin";
     static constexpr std::string_view GO_TO_SHOP = "GoToShop";
-    static constexpr std::string_view PLAYER_UPGRADE = "PlayerUpgrade";
-    static constexpr std::string_view HELPER_UPGRADE_UNLOCK = "HelperUpgradeUnlock";
-    static constexpr std::string_view HELPER_UPGRADE = "HelperUpgrade";
-    static constexpr std::string_view MISSILE_UPGRADE_UNLOCK = "MissileUpgradeUnlock";
-    static constexpr std::string_view MISSILE_UPGRADE = "MissileUpgrade";
-    static constexpr std::string_view GRENADE_UPGRADE_UNLOCK = "GrenadeUpgradeUnlock";
-    static constexpr std::string_view GRENADE_UPGRADE = "GrenadeUpgrade";
+    // The shop lines' keys are in the upgrade table (assets/upgrades.json).
     static constexpr std::string_view SOUND = "Sound";
     static constexpr std::string_view ENEMIES_DEAD = "EnemiesDead";
     static constexpr std::string_view GRENADES_USED = "GrenadeUsed";  // singular, unlike MissilesUsed

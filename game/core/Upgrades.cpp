@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/data/AssetStore.h"
+#include "engine/prefs/PreferenceStore.h"
 #include "engine/scene/World.h"
 
 namespace game {
@@ -91,13 +92,38 @@ void UpgradeLevel<Effect>::Describe(hw::Fields& f) {
     does.Describe(f);
 }
 
+void UpgradeLineKeys::DescribeKeys(hw::Fields& f) {
+    f("saveKey", saveKey, hw::Required());
+    f("unlockKey", unlockKey);
+    f("shopRow", shopRow, hw::Required());
+}
+
+int UpgradeLineKeys::Saved(hw::PreferenceStore& prefs) const {
+    return saveKey.empty() ? 0 : prefs.GetInt(saveKey, 0);
+}
+
+bool UpgradeLineKeys::Open(hw::PreferenceStore& prefs) const {
+    return unlockKey.empty() || prefs.GetInt(unlockKey, 0) == 1;
+}
+
+void UpgradeLineKeys::Unlock(hw::PreferenceStore& prefs) const {
+    if (!unlockKey.empty()) prefs.SetInt(unlockKey, 1);
+}
+
 template <class Effect>
 void UpgradeLine<Effect>::Describe(hw::Fields& f) {
+    DescribeKeys(f);
     f("unbought", unbought, hw::Required());
     f("levels", levels, hw::NonEmpty());
     if (!levels.empty() && levels.size() != kLevels)
         f.Error("levels", "expected " + std::to_string(kLevels) + " levels, got " +
                               std::to_string(levels.size()));
+    prices.clear();
+    texts.clear();
+    for (const UpgradeLevel<Effect>& l : levels) {
+        prices.push_back(l.price);
+        texts.push_back(l.text);
+    }
 }
 
 template <class Effect>
@@ -122,6 +148,25 @@ void UpgradeTable::Describe(hw::Fields& f) {
     f("helper", helper, hw::Required());
     f("missileRain", missileRain, hw::Required());
     f("grenade", grenade, hw::Required());
+    // Two lines under one key would buy, refund and replay each other's levels in silence.
+    std::vector<std::string_view> keys;
+    const char* names[kLineCount] = {"gunner", "helper", "missileRain", "grenade"};
+    const auto lines = Lines();
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        for (const std::string* key : {&lines[i]->saveKey, &lines[i]->unlockKey, &lines[i]->shopRow}) {
+            if (key->empty()) continue;
+            if (std::find(keys.begin(), keys.end(), *key) != keys.end())
+                f.Error(names[i], "\"" + *key + "\" is already another line's key");
+            keys.push_back(*key);
+        }
+}
+
+int UpgradeTable::LineOfRow(std::string_view row) const {
+    const auto lines = Lines();
+    for (int i = 0; i < kLineCount; ++i)
+        if (!lines[static_cast<std::size_t>(i)]->shopRow.empty() && lines[static_cast<std::size_t>(i)]->shopRow == row)
+            return i;
+    return -1;
 }
 
 const UpgradeTable& UpgradeTable::Of(hw::World& world) {

@@ -1,8 +1,10 @@
 // The shop's upgrade table, read from assets/upgrades.json: four lines (the
-// player's gunner, the helper, the missile rain, the grenade), each with what it
-// does before its first purchase and six levels, each level with its price, the
-// shop's text for buying it, and what the line does from then on. The menu sells
-// from it; the gunners, the grenade, the HUD and the battle controller apply it.
+// player's gunner, the helper, the missile rain, the grenade), each with the save's
+// key of its level bought, the save's flag that opens it (none: always open), the
+// shop board's row that sells it, what it does before its first purchase, and six
+// levels, each with its price, the shop's text for buying it, and what the line
+// does from then on. The menu sells from it; the gunners, the grenade, the HUD and
+// the battle controller apply it; the replay saves and the save check read its keys.
 #pragma once
 
 #include <array>
@@ -12,8 +14,9 @@
 #include "engine/data/Fields.h"
 
 namespace hw {
+class PreferenceStore;
 class World;
-}
+}  // namespace hw
 
 namespace game {
 
@@ -45,12 +48,32 @@ struct UpgradeLevel {
     void Describe(hw::Fields& f);
 };
 
-template <class Effect>
-struct UpgradeLine {
+// What every line has, whatever it does: where the save keeps it and how the shop sells it.
+struct UpgradeLineKeys {
     static constexpr int kLevels = 6;
+    std::string saveKey;    // the level bought, in the save
+    std::string unlockKey;  // 1 in the save once a battle opened the line; empty: always open
+    std::string shopRow;    // the name of the shop board's entity of the line
+    std::vector<int> prices;         // price i buys level i + 1
+    std::vector<std::string> texts;  // what buying level i + 1 brings
+
+    // The level bought as the save holds it (a damaged save may hold any number).
+    int Saved(hw::PreferenceStore& prefs) const;
+    bool Open(hw::PreferenceStore& prefs) const;
+    // Opens the line for good.
+    void Unlock(hw::PreferenceStore& prefs) const;
+
+  protected:
+    void DescribeKeys(hw::Fields& f);
+};
+
+template <class Effect>
+struct UpgradeLine : UpgradeLineKeys {
     Effect unbought;
     std::vector<UpgradeLevel<Effect>> levels;
     void Describe(hw::Fields& f);
+    // What the line does with the level the save holds.
+    const Effect& Now(hw::PreferenceStore& prefs) const { return At(Saved(prefs)); }
 
     // What a line bought up to `level` does. A damaged save may hold any number:
     // below 0 counts as nothing bought, above the last level as everything.
@@ -65,6 +88,12 @@ struct UpgradeTable {
     UpgradeLine<MissileRainUpgrade> missileRain;
     UpgradeLine<GrenadeUpgrade> grenade;
     void Describe(hw::Fields& f);
+
+    // Every line, in the shop's order (the file's). A broken table's lines have no keys.
+    static constexpr int kLineCount = 4;
+    std::array<const UpgradeLineKeys*, kLineCount> Lines() const { return {&gunner, &helper, &missileRain, &grenade}; }
+    // The line whose shop row bears this name, or -1.
+    int LineOfRow(std::string_view row) const;
 
     // The table of the world's assets, read once. Bad data leaves a table where
     // nothing is bought and sold, and its errors in the log; scene loads refuse it

@@ -13,17 +13,17 @@
 namespace game {
 
 namespace {
-std::vector<std::string_view> SavedKeys() {
-    std::vector<std::string_view> keys = {
-        Constants::LEVEL,           Constants::SCORE,
-        Constants::COIN,            Constants::GO_TO_SHOP,
-        Constants::PLAYER_UPGRADE,  Constants::HELPER_UPGRADE_UNLOCK,
-        Constants::HELPER_UPGRADE,  Constants::MISSILE_UPGRADE_UNLOCK,
-        Constants::MISSILE_UPGRADE, Constants::GRENADE_UPGRADE_UNLOCK,
-        Constants::GRENADE_UPGRADE, Constants::SOUND,
-        Constants::ENEMIES_DEAD,    Constants::GRENADES_USED,
-        Constants::MISSILES_USED,   Constants::COINS_REACHED,
-    };
+// In the order replays have always listed them: the fixed keys, then each shop line's
+// unlock flag and level, then the tallies and the medals.
+std::vector<std::string_view> SavedKeys(const UpgradeTable& upgrades) {
+    std::vector<std::string_view> keys = {Constants::LEVEL, Constants::SCORE, Constants::COIN,
+                                          Constants::GO_TO_SHOP};
+    for (const UpgradeLineKeys* line : upgrades.Lines()) {
+        if (!line->unlockKey.empty()) keys.push_back(line->unlockKey);
+        if (!line->saveKey.empty()) keys.push_back(line->saveKey);
+    }
+    keys.insert(keys.end(), {Constants::SOUND, Constants::ENEMIES_DEAD, Constants::GRENADES_USED,
+                             Constants::MISSILES_USED, Constants::COINS_REACHED});
     keys.insert(keys.end(), Constants::MEDALS.begin(), Constants::MEDALS.end());
     return keys;
 }
@@ -44,15 +44,16 @@ struct Tally {
     std::string_view key;
     int most;
 };
-constexpr Tally kTallies[] = {
-    {Constants::ENEMIES_DEAD, kMostSaved},
-    {Constants::MISSILES_USED, kMostSaved},
-    {Constants::GRENADES_USED, kMostSaved},
-    {Constants::PLAYER_UPGRADE, UpgradeLine<GunnerUpgrade>::kLevels},
-    {Constants::HELPER_UPGRADE, UpgradeLine<GunnerUpgrade>::kLevels},
-    {Constants::MISSILE_UPGRADE, UpgradeLine<MissileRainUpgrade>::kLevels},
-    {Constants::GRENADE_UPGRADE, UpgradeLine<GrenadeUpgrade>::kLevels},
-};
+std::vector<Tally> Tallies(const UpgradeTable& upgrades) {
+    std::vector<Tally> tallies = {
+        {Constants::ENEMIES_DEAD, kMostSaved},
+        {Constants::MISSILES_USED, kMostSaved},
+        {Constants::GRENADES_USED, kMostSaved},
+    };
+    for (const UpgradeLineKeys* line : upgrades.Lines())
+        if (!line->saveKey.empty()) tallies.push_back({line->saveKey, UpgradeLineKeys::kLevels});
+    return tallies;
+}
 // Coins held and ever collected, and the score: floats.
 constexpr std::string_view kAmounts[] = {Constants::COIN, Constants::COINS_REACHED,
                                          Constants::SCORE};
@@ -65,7 +66,8 @@ bool HeldAsInt(hw::PreferenceStore& prefs, std::string_view key, int* value) {
 
 }  // namespace
 
-std::vector<std::string> KeepProgressInRange(hw::PreferenceStore& prefs, int levelCount) {
+std::vector<std::string> KeepProgressInRange(hw::PreferenceStore& prefs, int levelCount,
+                                             const UpgradeTable& upgrades) {
     // Looked at first and written after, so that a save in range costs no write at all.
     std::vector<ReplaySavedValue> fixes;
     std::vector<std::string> lines;
@@ -82,7 +84,7 @@ std::vector<std::string> KeepProgressInRange(hw::PreferenceStore& prefs, int lev
             fixInt(Constants::LEVEL, level, levelCount,
                    "beyond the " + std::to_string(levelCount) + " levels, so the last one");
     }
-    for (const Tally& t : kTallies) {
+    for (const Tally& t : Tallies(upgrades)) {
         int held = 0;
         if (!HeldAsInt(prefs, t.key, &held)) continue;
         if (held < 0)
@@ -117,9 +119,9 @@ std::vector<std::string> KeepProgressInRange(hw::PreferenceStore& prefs, int lev
     return lines;
 }
 
-std::vector<ReplaySavedValue> SnapshotProgress(hw::PreferenceStore& prefs) {
+std::vector<ReplaySavedValue> SnapshotProgress(hw::PreferenceStore& prefs, const UpgradeTable& upgrades) {
     std::vector<ReplaySavedValue> out;
-    for (std::string_view key : SavedKeys()) {
+    for (std::string_view key : SavedKeys(upgrades)) {
         // A key is there as an int when two different defaults both come back as one value.
         const int a = prefs.GetInt(key, INT_MIN), b = prefs.GetInt(key, INT_MAX);
         if (a == b) {

@@ -11,7 +11,10 @@
 
 namespace game {
 
-std::vector<ReplaySavedValue> SnapshotProgress(hw::PreferenceStore& prefs);
+struct UpgradeTable;
+
+// The shop's lines' keys come from the upgrade table the game plays with.
+std::vector<ReplaySavedValue> SnapshotProgress(hw::PreferenceStore& prefs, const UpgradeTable& upgrades);
 // Writes the values into a store (an empty one: keys not listed stay unset).
 void RestoreProgress(hw::PreferenceStore& prefs, const std::vector<ReplaySavedValue>& values);
 
@@ -32,6 +35,7 @@ inline constexpr int kMostSaved = 1'000'000'000;
 // one write group, so each is made and named once; returns one line for each, naming the
 // key, what it held and what it holds now. Flags (unlocks, medals, sound, the shop request)
 // are left alone: the game reads any value but 1 as not set.
-std::vector<std::string> KeepProgressInRange(hw::PreferenceStore& prefs, int levelCount);
+std::vector<std::string> KeepProgressInRange(hw::PreferenceStore& prefs, int levelCount,
+                                             const UpgradeTable& upgrades);
 
 }  // namespace game

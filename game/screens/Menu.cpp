@@ -18,20 +18,16 @@ namespace game {
 
 namespace {
 
-constexpr std::string_view kLineNames[Menu::kLineCount] = {"Player Upgrade", "Helper Upgrade",
-                                                           "Missile Upgrade", "Grenade Upgrade"};
-
-static_assert(UpgradeLine<GunnerUpgrade>::kLevels == Menu::kMaxLevel);
+static_assert(UpgradeLineKeys::kLevels == Menu::kMaxLevel);
 
 // The prices and shop texts of one line of the upgrade table, level by level.
-template <class Effect>
-void TakeSales(const UpgradeLine<Effect>& line, std::vector<int>& prices,
+void TakeSales(const UpgradeLineKeys& line, std::vector<int>& prices,
                std::array<std::string_view, Menu::kMaxLevel>& texts) {
     prices.clear();
     texts = {};
-    for (std::size_t i = 0; i < line.levels.size() && i < texts.size(); ++i) {
-        prices.push_back(line.levels[i].price);
-        texts[i] = line.levels[i].text;
+    for (std::size_t i = 0; i < line.prices.size() && i < texts.size(); ++i) {
+        prices.push_back(line.prices[i]);
+        texts[i] = line.texts[i];
     }
 }
 
@@ -114,11 +110,11 @@ void Menu::Describe(Fields& f) {
     f("buyButton", buyButton, Required());
     // Prices and texts come from the shop's upgrade table, which the game's
     // other readers share; a broken table fails this load.
-    const UpgradeTable& table = UpgradeTable::Check(f.Context());
-    TakeSales(table.gunner, playerUpgradeCost, nextPowers[PLAYER]);
-    TakeSales(table.helper, helperUpgradeCost, nextPowers[HELPER]);
-    TakeSales(table.missileRain, missileUpgradeCost, nextPowers[MISSILE]);
-    TakeSales(table.grenade, grenadeUpgradeCost, nextPowers[GRENADE]);
+    upgrades_ = &UpgradeTable::Check(f.Context());
+    std::vector<int>* costs[kLineCount] = {&playerUpgradeCost, &helperUpgradeCost, &missileUpgradeCost,
+                                           &grenadeUpgradeCost};
+    for (int line = 0; line < kLineCount; ++line)
+        TakeSales(*upgrades_->Lines()[static_cast<std::size_t>(line)], *costs[line], nextPowers[static_cast<std::size_t>(line)]);
     f("playerUpgradeIcon", playerUpgradeIcon, Required());
     f("helperUpgradeIcon", helperUpgradeIcon, Required());
     f("missileUpgradeIcon", missileUpgradeIcon, Required());
@@ -168,11 +164,14 @@ void Menu::HandleRemoved() {
 // ---------------------------------------------------------------- lines
 
 Menu::Line Menu::LineAt(int line) const {
+    static const UpgradeLineKeys none;
+    const bool known = upgrades_ && line >= 0 && line < kLineCount;
+    const UpgradeLineKeys& keys = known ? *upgrades_->Lines()[static_cast<std::size_t>(line)] : none;
     switch (line) {
         case HELPER:
-            return {kLineNames[HELPER],
-                    Constants::HELPER_UPGRADE,
-                    Constants::HELPER_UPGRADE_UNLOCK,
+            return {keys.shopRow,
+                    keys.saveKey,
+                    keys.unlockKey,
                     &helperUpgradeCost,
                     &helperUpgradeIcon,
                     helperCostTxt,
@@ -180,9 +179,9 @@ Menu::Line Menu::LineAt(int line) const {
                     helperSpr,
                     helperBuy};
         case MISSILE:
-            return {kLineNames[MISSILE],
-                    Constants::MISSILE_UPGRADE,
-                    Constants::MISSILE_UPGRADE_UNLOCK,
+            return {keys.shopRow,
+                    keys.saveKey,
+                    keys.unlockKey,
                     &missileUpgradeCost,
                     &missileUpgradeIcon,
                     missileCostTxt,
@@ -190,9 +189,9 @@ Menu::Line Menu::LineAt(int line) const {
                     missileSpr,
                     missileBuy};
         case GRENADE:
-            return {kLineNames[GRENADE],
-                    Constants::GRENADE_UPGRADE,
-                    Constants::GRENADE_UPGRADE_UNLOCK,
+            return {keys.shopRow,
+                    keys.saveKey,
+                    keys.unlockKey,
                     &grenadeUpgradeCost,
                     &grenadeUpgradeIcon,
                     grenadeCostTxt,
@@ -200,9 +199,9 @@ Menu::Line Menu::LineAt(int line) const {
                     grenadeSpr,
                     grenadeBuy};
         default:
-            return {kLineNames[PLAYER],
-                    Constants::PLAYER_UPGRADE,
-                    {},
+            return {keys.shopRow,
+                    keys.saveKey,
+                    keys.unlockKey,
                     &playerUpgradeCost,
                     &playerUpgradeIcon,
                     playerCostTxt,
@@ -212,10 +211,8 @@ Menu::Line Menu::LineAt(int line) const {
     }
 }
 
-int Menu::LineNamed(std::string_view entityName) {
-    for (int i = 0; i < kLineCount; ++i)
-        if (kLineNames[i] == entityName) return i;
-    return -1;
+int Menu::LineNamed(std::string_view entityName) const {
+    return upgrades_ ? upgrades_->LineOfRow(entityName) : -1;
 }
 
 void Menu::Select(int line) {
@@ -260,7 +257,7 @@ int Menu::NextPrice(int line) const {
 Entity* Menu::LineBorder(int line) const {
     if (line < 0 || line >= kLineCount) return nullptr;
     for (Entity* border : upgradeBorder)
-        if (border && border->Parent() && border->Parent()->Name() == kLineNames[line])
+        if (border && border->Parent() && border->Parent()->Name() == LineAt(line).entityName)
             return border;
     return nullptr;
 }

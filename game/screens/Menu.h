@@ -10,6 +10,7 @@
 
 #include "game/ads/RewardTaker.h"
 #include "game/core/Common.h"
+#include "game/core/Upgrades.h"
 #include "game/core/WorldService.h"
 
 namespace hw {
@@ -23,9 +24,9 @@ namespace game {
 
 class Menu : public WorldService<Menu, RewardTaker> {
   public:
-    // The four upgrade lines, in the order every operation walks them.
+    // The four upgrade lines, in the order every operation walks them (the table's).
     enum LineIndex { PLAYER = 0, HELPER = 1, MISSILE = 2, GRENADE = 3 };
-    static constexpr int kLineCount = 4;
+    static constexpr int kLineCount = UpgradeTable::kLineCount;
     static constexpr int kMaxLevel = 6;
 
     void Describe(Fields& f) override;
@@ -97,7 +98,7 @@ class Menu : public WorldService<Menu, RewardTaker> {
     // line must be 0..3.
     Line LineAt(int line) const;
     // The line whose entity bears this name, or -1.
-    static int LineNamed(std::string_view entityName);
+    int LineNamed(std::string_view entityName) const;
     void Select(int line);
 
     void CheckSoundSetting();
@@ -131,6 +132,7 @@ class Menu : public WorldService<Menu, RewardTaker> {
     Entity* buyButton = nullptr;
     // From the upgrade table: prices by level bought (price i buys level i + 1), and
     // what the next purchase brings, by line and by the level the line is at now.
+    const UpgradeTable* upgrades_ = nullptr;  // the world's, read at load
     std::vector<int> playerUpgradeCost;
     std::vector<int> helperUpgradeCost;
     std::vector<int> missileUpgradeCost;

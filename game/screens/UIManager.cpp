@@ -119,18 +119,15 @@ void UIManager::CheckSoundSetting() {
 
 void UIManager::CheckUnlock() {
     hw::PreferenceStore& prefs = GetWorld().Prefs();
-    if (prefs.GetInt(Constants::HELPER_UPGRADE_UNLOCK, 0) == 1 && gameController)
-        SetActive(gameController->helper, true);
     const UpgradeTable& upgrades = UpgradeTable::Of(GetWorld());
-    if (prefs.GetInt(Constants::MISSILE_UPGRADE_UNLOCK, 0) == 1) {
+    if (upgrades.helper.Open(prefs) && gameController) SetActive(gameController->helper, true);
+    if (upgrades.missileRain.Open(prefs)) {
         ShowSprite(missileBtn, missileSpr);
-        missileTimeCoolDown -=
-            upgrades.missileRain.At(prefs.GetInt(Constants::MISSILE_UPGRADE, 0)).coolDownCut;
+        missileTimeCoolDown -= upgrades.missileRain.Now(prefs).coolDownCut;
     }
-    if (prefs.GetInt(Constants::GRENADE_UPGRADE_UNLOCK, 0) == 1) {
+    if (upgrades.grenade.Open(prefs)) {
         ShowSprite(grenadeBtn, grenadeSpr);
-        grenadeTimeCoolDown -=
-            upgrades.grenade.At(prefs.GetInt(Constants::GRENADE_UPGRADE, 0)).coolDownCut;
+        grenadeTimeCoolDown -= upgrades.grenade.Now(prefs).coolDownCut;
     }
 }
 
@@ -177,18 +174,19 @@ void UIManager::ShowTutorials(int currentLevel) {
     if (!tutorial) return;
     page(static_cast<std::size_t>(tutorial->page));
     hw::PreferenceStore& prefs = GetWorld().Prefs();
+    const UpgradeTable& upgrades = UpgradeTable::Of(GetWorld());
     switch (tutorial->opens) {
         case rules::Opens::MISSILE_RAIN:
-            prefs.SetInt(Constants::MISSILE_UPGRADE_UNLOCK, 1);
+            upgrades.missileRain.Unlock(prefs);
             ShowSprite(missileBtn, missileSpr);
             break;
         case rules::Opens::HELPER:
-            prefs.SetInt(Constants::HELPER_UPGRADE_UNLOCK, 1);
+            upgrades.helper.Unlock(prefs);
             if (!gameController) gameController = GetWorld().Get<GameController>();
             if (gameController) SetActive(gameController->helper, true);
             break;
         case rules::Opens::GRENADE:
-            prefs.SetInt(Constants::GRENADE_UPGRADE_UNLOCK, 1);
+            upgrades.grenade.Unlock(prefs);
             ShowSprite(grenadeBtn, grenadeSpr);
             break;
         case rules::Opens::NOTHING:
@@ -223,7 +221,7 @@ void UIManager::LostTouch() {
 }
 
 void UIManager::MissileAttack() {
-    if (GetWorld().Prefs().GetInt(Constants::MISSILE_UPGRADE_UNLOCK, 0) != 1 || missileCoolingDown)
+    if (!UpgradeTable::Of(GetWorld()).missileRain.Open(GetWorld().Prefs()) || missileCoolingDown)
         return;
     missileCoolingDown = true;
     StartCoolDown(missileCoolDownImg);
@@ -232,7 +230,7 @@ void UIManager::MissileAttack() {
 
 void UIManager::GrenadeAttack() {
     hw::PreferenceStore& prefs = GetWorld().Prefs();
-    if (prefs.GetInt(Constants::GRENADE_UPGRADE_UNLOCK, 0) != 1 || grenadeCoolingDown) return;
+    if (!UpgradeTable::Of(GetWorld()).grenade.Open(prefs) || grenadeCoolingDown) return;
     grenadeCoolingDown = true;
     StartCoolDown(GrenadeCoolDownImg);
     if (gameController) SetActive(gameController->grenade, true);

@@ -64,6 +64,13 @@ TEST(UpgradesTest, BrokenTablesAreRefusedWithFileAndPath) {
          "upgrades.json: /grenade: a value is required"},
         {"a misspelt key", [](hw::Json& t) { t["helper"]["unbought"]["fireRateCuts"] = 1; },
          "upgrades.json: /helper/unbought/fireRateCuts: unknown key"},
+        {"a save key missing", [](hw::Json& t) { t["missileRain"].erase("saveKey"); },
+         "upgrades.json: /missileRain/saveKey: a value is required"},
+        {"two lines saved under one key", [](hw::Json& t) { t["helper"]["saveKey"] = "PlayerUpgrade"; },
+         "upgrades.json: /helper: \"PlayerUpgrade\" is already another line's key"},
+        {"two lines opened by one flag",
+         [](hw::Json& t) { t["grenade"]["unlockKey"] = t["missileRain"]["unlockKey"]; },
+         "upgrades.json: /grenade: \"MissileUpgradeUnlock\" is already another line's key"},
     };
     for (const Case& c : cases) {
         hw::test::GameWorld g;
@@ -77,6 +84,7 @@ TEST(UpgradesTest, BrokenTablesAreRefusedWithFileAndPath) {
         const UpgradeTable& t = UpgradeTable::Of(g.world());
         EXPECT_TRUE(t.gunner.levels.empty()) << c.what;
         EXPECT_EQ(t.gunner.At(6).fireRateCut, 0.0f) << c.what;
+        for (const UpgradeLineKeys* line : t.Lines()) EXPECT_TRUE(line->saveKey.empty()) << c.what;
     }
 }
 

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "engine/prefs/MemoryPreferenceStore.h"
+#include "game/core/Upgrades.h"
 #include "game/replay/SavedProgress.h"
+#include "tests/support/GameWorld.h"
 
 namespace game {
 namespace {
@@ -30,6 +32,8 @@ class CountingStore : public hw::MemoryPreferenceStore {
 };
 
 TEST(SavedProgressTest, OutOfRangeValuesAreBroughtInOnceEachAndNamed) {
+    hw::test::GameWorld g;
+    const UpgradeTable& upgrades = UpgradeTable::Of(g.world());
     const float inf = INFINITY;
     struct Case {
         const char* key;
@@ -76,7 +80,7 @@ TEST(SavedProgressTest, OutOfRangeValuesAreBroughtInOnceEachAndNamed) {
         else
             save.SetInt(c.key, static_cast<int>(c.held));
         save.writes = 0;
-        const std::vector<std::string> lines = KeepProgressInRange(save, kLevels);
+        const std::vector<std::string> lines = KeepProgressInRange(save, kLevels, upgrades);
         if (c.isFloat) {
             EXPECT_EQ(save.GetFloat(c.key, NAN), static_cast<float>(c.now));
             EXPECT_EQ(std::signbit(save.GetFloat(c.key, NAN)), std::signbit(c.now));
@@ -93,20 +97,22 @@ TEST(SavedProgressTest, OutOfRangeValuesAreBroughtInOnceEachAndNamed) {
         EXPECT_NE(lines[0].find(c.key), std::string::npos) << lines[0];
         EXPECT_EQ(save.writes, 1);
         // Named once: the next start finds it in range.
-        EXPECT_TRUE(KeepProgressInRange(save, kLevels).empty());
+        EXPECT_TRUE(KeepProgressInRange(save, kLevels, upgrades).empty());
     }
 }
 
 // A save damaged in many places at once: every value corrected, one line each, and the keys
 // that were never saved stay unsaved.
 TEST(SavedProgressTest, EveryCorrectionOfOneSaveIsNamedAndNothingIsAdded) {
+    hw::test::GameWorld g;
+    const UpgradeTable& upgrades = UpgradeTable::Of(g.world());
     hw::MemoryPreferenceStore save;
     save.SetFloat("Coin", -1'000'000);
     save.SetFloat("Score", -INFINITY);
     save.SetInt("Level", 9999);
     save.SetInt("EnemiesDead", -1);
     save.SetInt("Sound", 0);
-    const std::vector<std::string> lines = KeepProgressInRange(save, kLevels);
+    const std::vector<std::string> lines = KeepProgressInRange(save, kLevels, upgrades);
     ASSERT_EQ(lines.size(), 4u);
     for (const char* key : {"\"Coin\"", "\"Score\"", "\"Level\"", "\"EnemiesDead\""}) {
         int named = 0;
@@ -118,6 +124,39 @@ TEST(SavedProgressTest, EveryCorrectionOfOneSaveIsNamedAndNothingIsAdded) {
     EXPECT_EQ(save.GetInt("Level", -1), kLevels);
     EXPECT_EQ(save.GetInt("Sound", -1), 0);
     EXPECT_EQ(save.Entries().size(), 5u) << "no key the save did not have";
+}
+
+// A replay lists the save it starts from key by key, and an older replay must still find
+// each of its keys where it was: the shop lines' keys come from the upgrade table, between
+// the fixed keys and the tallies, each line's unlock flag before its level.
+TEST(SavedProgressTest, ASnapshotListsEveryKeyOfAFullSaveInTheReplaysOrder) {
+    hw::test::GameWorld g;
+    const std::vector<std::string> order = {
+        "Level", "Score", "Coin", "GoToShop", "PlayerUpgrade", "HelperUpgradeUnlock", "HelperUpgrade",
+        "MissileUpgradeUnlock", "MissileUpgrade", "GrenadeUpgradeUnlock", "GrenadeUpgrade", "Sound",
+        "EnemiesDead", "GrenadeUsed", "MissilesUsed", "CoinsReached", "First Blood", "Collect 200 coins",
+        "Collect 500 coins", "Destroy 100 enemies", "Destroy 300 enemies", "Destroy 600 enemies",
+        "Win 7 levels", "Win all levels", "Launch 10 grenades", "Launch 30 missiles"};
+    hw::MemoryPreferenceStore save;
+    // Written backwards, so that the store's own order cannot pass for the replay's.
+    for (std::size_t i = order.size(); i-- > 0;) {
+        const bool isFloat = order[i] == "Score" || order[i] == "Coin" || order[i] == "CoinsReached";
+        if (isFloat)
+            save.SetFloat(order[i], 1.5f);
+        else
+            save.SetInt(order[i], 1);
+    }
+    save.SetInt("NotTheGames", 3);
+    const std::vector<ReplaySavedValue> snapshot = SnapshotProgress(save, UpgradeTable::Of(g.world()));
+    std::vector<std::string> keys;
+    for (const ReplaySavedValue& v : snapshot) keys.push_back(v.key);
+    EXPECT_EQ(keys, order);
+    // What comes back is what was saved, type and value.
+    hw::MemoryPreferenceStore restored;
+    RestoreProgress(restored, snapshot);
+    EXPECT_EQ(restored.GetFloat("Coin", 0), 1.5f);
+    EXPECT_EQ(restored.GetInt("GrenadeUpgradeUnlock", 0), 1);
+    EXPECT_EQ(restored.GetInt("NotTheGames", 0), 0);
 }
 
 }  // namespace

@@ -244,12 +244,12 @@ TEST_F(UIManagerTest, BoardsComeASecondLateAndLeavingStoresOnlyTheWayToTheShop) 
             EXPECT_FALSE(t.Shown("HUD/ResultBoard"));
             EXPECT_EQ(ads::GameoverCounter(t.g.world()), counted);
         }
-        std::vector<ReplaySavedValue> before = SnapshotProgress(t.g.prefs);
+        std::vector<ReplaySavedValue> before = SnapshotProgress(t.g.prefs, UpgradeTable::Of(t.g.world()));
         t.g.Click(c.button);
         t.g.Step();
         EXPECT_EQ(t.g.world().SceneName(), "Menu");
         EXPECT_EQ(t.g.prefs.GetInt("GoToShop", -1), c.goToShop);
-        std::vector<ReplaySavedValue> after = SnapshotProgress(t.g.prefs);
+        std::vector<ReplaySavedValue> after = SnapshotProgress(t.g.prefs, UpgradeTable::Of(t.g.world()));
         auto shopRequest = [](const ReplaySavedValue& v) { return v.key == "GoToShop"; };
         std::erase_if(before, shopRequest);
         std::erase_if(after, shopRequest);
@@ -398,10 +398,10 @@ TEST_F(UIManagerTest, RestartAfterAWinStoresTheBattleAndBeforeItDropsIt) {
         else
             t.g.Click("HUD/PauseBtn");
         ASSERT_TRUE(t.g.RunUntil([&] { return t.Shown(c.board); }, 2));
-        const std::vector<ReplaySavedValue> onTheBoard = SnapshotProgress(t.g.prefs);
+        const std::vector<ReplaySavedValue> onTheBoard = SnapshotProgress(t.g.prefs, UpgradeTable::Of(t.g.world()));
         t.g.Click(c.button);
         t.g.Step();
-        EXPECT_EQ(SnapshotProgress(t.g.prefs), onTheBoard);
+        EXPECT_EQ(SnapshotProgress(t.g.prefs, UpgradeTable::Of(t.g.world())), onTheBoard);
         ASSERT_TRUE(t.Refs());
         EXPECT_EQ(t.g.world().SceneName(), "GamePlay");
         EXPECT_EQ(t.gc->CurrentLevel(), c.nextLevel);
