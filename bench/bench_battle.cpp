@@ -772,6 +772,7 @@ void BM_HeaviestLevel(benchmark::State& state) {
             *std::max_element(st.frameMs.begin() + 1, st.frameMs.end());
     }
     state.counters["prepare_ms"] = prepared.ms;
+    state.counters["kept_mb"] = prepared.keptBytes / 1048576.0;
     state.counters["prepared_rasters"] = static_cast<double>(prepared.rasters);
     state.counters["prepared_turned"] = static_cast<double>(prepared.turned);
 }

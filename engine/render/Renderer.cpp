@@ -43,6 +43,15 @@ Uint8 Channel(float v) {
     return static_cast<Uint8>(v * 255.0f + 0.5f);
 }
 
+SDL_Color Bytes(Color c) {
+    return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)};
+}
+
+// Which of SDL's tinted blits a copy takes: colour (1), alpha (2), both or neither.
+int TintsOf(SDL_Color t) {
+    return (t.r != 255 || t.g != 255 || t.b != 255 ? 1 : 0) | (t.a != 255 ? 2 : 0);
+}
+
 bool Untinted(Color c) {
     return c.r >= 1 && c.g >= 1 && c.b >= 1 && c.a >= 1;
 }
@@ -403,6 +412,40 @@ TextureCache::Entry* Renderer::TurnedTexture(const Sprite& s, int w, int h, int 
     return &turned_.Add(key, nullptr, pixels, tw, th, frame_, pinned);
 }
 
+// SDL's software renderer sets a texture's blit up again, taking a heap block,
+// whenever the texture's tint starts or stops changing colour or alpha: a sprite
+// fading at the field's edge while others of its kind are drawn whole would do
+// that several times a frame. There each kind of tint draws from its own copy of
+// the raster, made once.
+SDL_Texture* Renderer::ForTint(TextureCache::Entry& raster, SDL_Color tint) {
+    const int tints = TintsOf(tint);
+    if (!software_ || tints == 0 || !raster.texture) return raster.texture;
+    TextureCache::Key key = raster.key;
+    key.tints = tints;
+    if (TextureCache::Entry* e = rasters_.Find(key, frame_)) return e->texture;
+    SDL_Texture* twin = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                          raster.w, raster.h);
+    SDL_Texture* target = SDL_GetRenderTarget(sdl_);
+    if (twin && SDL_SetRenderTarget(sdl_, twin) == 0) {
+        SDL_SetTextureBlendMode(raster.texture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(raster.texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(raster.texture, 255);
+        SDL_RenderCopy(sdl_, raster.texture, nullptr, nullptr);
+        SDL_SetTextureBlendMode(raster.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderTarget(sdl_, target);
+        SDL_SetTextureBlendMode(twin, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(twin, SDL_ScaleModeNearest);
+    } else if (twin) {
+        SDL_DestroyTexture(twin);
+        twin = nullptr;
+    }
+    if (!twin) return raster.texture;  // drawn from the shared one, as before
+    const bool opaque = raster.opaque;
+    TextureCache::Entry& e = rasters_.Add(key, twin, nullptr, raster.w, raster.h, frame_);
+    e.opaque = opaque;
+    return twin;
+}
+
 SDL_Texture* Renderer::TintedTurned(TextureCache::Entry& e) {
     if (e.texture || !e.surface) return e.texture;
     SDL_Texture* t = SDL_CreateTextureFromSurface(sdl_, e.surface);
@@ -427,11 +470,12 @@ void Renderer::CopyOnce(SDL_Texture* t, Color tint) {
 }
 
 SDL_Texture* Renderer::PrepareTexture(const Sprite& s, int pixelW, int pixelH, Color tint) {
-    SDL_Texture* t = SpriteTexture(s, pixelW, pixelH);
-    if (!t) return nullptr;
+    TextureCache::Entry* raster = SpriteRaster(s, pixelW, pixelH);
+    if (!raster || !raster->texture) return nullptr;
+    const SDL_Color bytes = Bytes(tint);
+    SDL_Texture* t = ForTint(*raster, bytes);
     // SDL sets a blit up again only when the tint starts or stops changing colour or alpha.
-    const int tints = (tint.r < 1 || tint.g < 1 || tint.b < 1 ? 1 : 0) | (tint.a < 1 ? 2 : 0);
-    if (!prepared_.insert({s.Serial(), pixelW, pixelH, -1, tints}).second) return t;
+    if (!prepared_.insert({s.Serial(), pixelW, pixelH, -1, TintsOf(bytes)}).second) return t;
     CopyOnce(t, tint);
     return t;
 }
@@ -468,7 +512,14 @@ void Renderer::PrepareSprite(const SpriteRenderer& r, const Sprite& s, float pix
     Color c = r.GetColor();
     if (c.a <= 0) c.a = 1;  // it fades in
     SDL_Texture* raster = PrepareTexture(s, fp.wholeW, fp.rh, c);
-    if (!raster || !software_ || !fp.whole) return;
+    if (!raster) return;
+    // What plays fades beyond the field's edges (DrawSprite): its faded copy too.
+    if (!r.Backdrop()) {
+        Color faded = c;
+        faded.a *= 0.5f;
+        PrepareTexture(s, fp.wholeW, fp.rh, faded);
+    }
+    if (!software_ || !fp.whole) return;
     // A backdrop's mirrored copies beside the field.
     if (r.Backdrop() && picture_.w > field_.w)
         PrepareTurned(s, fp.rw, fp.rh, 0, fp.flip ^ SDL_FLIP_HORIZONTAL, c);
@@ -602,9 +653,10 @@ void Renderer::DrawSprite(SpriteRenderer& r, const Rect& field, const Rect& view
     const int rw = fp.rw, rh = fp.rh, wholeW = fp.wholeW, flip = fp.flip, angle = fp.angle;
     const bool whole = fp.whole;
     const float w = fp.w, h = fp.h;
-    const TextureCache::Entry* raster = SpriteRaster(*sprite, wholeW, rh);
+    TextureCache::Entry* raster = SpriteRaster(*sprite, wholeW, rh);
     SDL_Texture* texture = raster ? raster->texture : nullptr;
     if (!texture) return;
+    const bool opaque = raster->opaque;
     const SDL_Rect part{static_cast<int>(std::lround(q.pivot.x * float(wholeW - rw))), 0, rw, rh};
     const float sx = layout_.fieldLeft + (q.position.x - field.x) * pixelsPerUnit;
     const float sy = layout_.fieldTop + (field.y + field.h - q.position.y) * pixelsPerUnit;
@@ -645,13 +697,15 @@ void Renderer::DrawSprite(SpriteRenderer& r, const Rect& field, const Rect& view
         dst.x = std::round(dst.x);
         dst.y = std::round(dst.y);
     }
-    SDL_SetTextureColorMod(texture, Channel(c.r), Channel(c.g), Channel(c.b));
-    SDL_SetTextureAlphaMod(texture, Channel(c.a));
+    const SDL_Color tint = Bytes(c);
+    const bool fromRaster = texture == raster->texture;
+    if (fromRaster) texture = ForTint(*raster, tint);
+    SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(texture, tint.a);
     // Blending a fully covered picture gives the picture itself, and the software
     // renderer's blend looks at every pixel's alpha: an opaque sky or ground is
     // copied as it is (SDL takes the mode when the copy is queued).
-    const bool copyStraight = software_ && raster->opaque && Channel(c.a) == 255 &&
-                              texture == raster->texture;
+    const bool copyStraight = software_ && fromRaster && opaque && tint.a == 255;
     if (copyStraight) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
     if ((!turned && flip == 0) || (software_ && whole)) {
         SDL_RenderCopyF(sdl_, texture, wholeW != rw ? &part : nullptr, &dst);

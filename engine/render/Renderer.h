@@ -151,6 +151,8 @@ class Renderer : public FrameSystem {
   private:
     // SpriteTexture's cache entry, which also says whether the raster is opaque.
     TextureCache::Entry* SpriteRaster(const Sprite& s, int pixelW, int pixelH);
+    // The raster's texture for draws with this tint (see TintTwin in Renderer.cpp).
+    SDL_Texture* ForTint(TextureCache::Entry& raster, SDL_Color tint);
     explicit Renderer(World& world);
     bool Init(std::string* error);
     void UpdateLayout();

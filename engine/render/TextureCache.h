@@ -22,6 +22,7 @@ class TextureCache {
         int w, h;
         int angle = 0;
         int flip = 0;
+        int tints = 0;  // a copy kept for draws tinted in colour (1), alpha (2) or both
         bool operator==(const Key&) const = default;
     };
     struct Entry {
@@ -64,7 +65,7 @@ class TextureCache {
         std::size_t operator()(const Key& k) const {
             return std::hash<uint64_t>()(k.sprite * 1000003u ^
                                          (uint64_t(k.w) << 32 | uint32_t(k.h)) ^
-                                         (uint64_t(k.angle * 4 + k.flip) << 48));
+                                         (uint64_t((k.angle * 4 + k.flip) * 4 + k.tints) << 44));
         }
     };
     void Evict(uint64_t frame);
