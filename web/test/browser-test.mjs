@@ -7,11 +7,12 @@
 // report.json, DESKTOP_BINARY (optional) is the desktop game, whose autoplay lines the page's
 // are compared with. The browser is the chromium on PATH, or $HW_CHROMIUM.
 import { spawn, execFileSync } from "node:child_process";
-import { mkdirSync, readFileSync, readdirSync, writeFileSync, mkdtempSync, rmSync } from "node:fs";
+import { mkdirSync, readFileSync, readdirSync, statSync, writeFileSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { join, relative } from "node:path";
 import { gzipSync, inflateSync } from "node:zlib";
 import { chromium } from "playwright-core";
+import { listing, loadWatch, openVisit, slow4g, tally } from "./measure.mjs";
 
 const [siteDir, outDir, desktopBinary] = process.argv.slice(2);
 if (!siteDir || !outDir) {
@@ -21,12 +22,36 @@ if (!siteDir || !outDir) {
 mkdirSync(outDir, { recursive: true });
 
 const failures = [];
-const report = {};
+const report = { notYetBuilt: [] };
 function check(ok, what) {
   console.log(`${ok ? "ok  " : "FAIL"} ${what}`);
   if (!ok) failures.push(what);
   return ok;
 }
+// A check whose feature the page does not have yet: said, and kept in the report.
+function notYetBuilt(what) {
+  console.log(`skip ${what}: not yet built`);
+  report.notYetBuilt.push(what);
+}
+
+// Every file of a built site, by its path from the site's root.
+function siteFiles(dir) {
+  const out = [];
+  for (const name of readdirSync(dir)) {
+    const path = join(dir, name);
+    if (statSync(path).isDirectory()) out.push(...siteFiles(path).map((f) => relative(dir, join(path, f))));
+    else out.push(name);
+  }
+  return out;
+}
+const site = new Set(siteFiles(siteDir));
+const indexHtml = readFileSync(join(siteDir, "index.html"), "utf8");
+// What of the page's loading the built site has.
+const built = {
+  worker: site.has("sw.js"),
+  hashedNames: [...site].some((f) => /\.[0-9a-f]{10}\.[a-z0-9]+$/.test(f)),
+  progress: /id="progress"/.test(indexHtml),
+};
 
 function findChromium() {
   if (process.env.HW_CHROMIUM) return process.env.HW_CHROMIUM;
@@ -40,8 +65,8 @@ function findChromium() {
 
 // ---------------------------------------------------------------- the server
 
-async function startServer() {
-  const server = spawn(process.execPath, [new URL("../serve.mjs", import.meta.url).pathname, siteDir, "0"], {
+async function startServer(dir = siteDir) {
+  const server = spawn(process.execPath, [new URL("../serve.mjs", import.meta.url).pathname, dir, "0"], {
     stdio: ["ignore", "pipe", "inherit"],
   });
   const address = await new Promise((resolve, reject) => {
@@ -186,6 +211,15 @@ async function waitFor(page, what, test, timeoutMs) {
   }
 }
 
+// Waits until a JavaScript expression (a promise is awaited) holds in the page.
+async function waitForPage(page, what, expression, timeoutMs) {
+  const end = Date.now() + timeoutMs;
+  while (!(await page.evaluate(expression))) {
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await page.waitForTimeout(100);
+  }
+}
+
 // Presses a button by the pointer; true when it was there.
 async function press(page, pointer, op) {
   const b = button(await probe(page), op);
@@ -308,6 +342,40 @@ async function fingerSizedButtons() {
     const fight = await shoot(page, `fingers-${w}x${h}-battle`);
     check(smallest(battle) >= 44 && outside(battle, w, h, notch).length === 0,
       `${name}: every battle button is at least 44 CSS px (smallest ${smallest(battle).toFixed(1)}) and inside the insets (outside: ${outside(battle, w, h, notch).join(", ") || "none"}, ${fight.file})`);
+    await context.close();
+  }
+}
+
+// ---------------------------------------------------------------- a file that cannot be fetched
+
+// A file of the game that cannot be fetched is named on the page with what went wrong, and the
+// loading stops there: the player is not left before a bar that never fills. Each case is a
+// file the first frame needs.
+async function checkUnfetchable() {
+  if (!built.progress) return notYetBuilt("a file that cannot be fetched is named on the page");
+  for (const ext of ["wasm", "data"]) {
+    const context = await openContext(join(tmpRoot, "unfetched-" + ext), viewports.desktop);
+    let failed = null;
+    await context.route(new RegExp(`\\.${ext}(\\?|$)`), (route) => {
+      failed = fileOf(route.request().url());
+      return route.abort("connectionfailed");
+    });
+    const page = context.pages()[0] || (await context.newPage());
+    const errors = [], messages = [];
+    watchConsole(page, errors, messages);
+    await page.goto(address);
+    // The name as fetched, or without its content hash.
+    const named = (text) => failed && (text.includes(failed) || text.includes(failed.replace(/\.[0-9a-f]{10}(?=\.)/, "")));
+    const end = Date.now() + 15000;
+    let text = "";
+    while (!named(text) && Date.now() < end) {
+      await page.waitForTimeout(200);
+      text = await page.evaluate(() => document.body.innerText);
+    }
+    const shot = await shoot(page, `unfetched-${ext}`);
+    const drawn = await page.evaluate(() => window.humanwallPage && window.humanwallPage.firstFrameMs !== null);
+    check(named(text) && !drawn, `a .${ext} file that cannot be fetched (${failed || "never asked for"}) is named on the page: ` +
+      `"${text.trim().replace(/\s+/g, " ").slice(0, 200)}" (${shot.file})`);
     await context.close();
   }
 }
@@ -553,6 +621,134 @@ async function fingersAndQuickTaps(context) {
   check(errors.length === 0, `fingers: no error in the console${errors.length ? ": " + errors.join(" | ") : ""}`);
 }
 
+// ---------------------------------------------------------------- a phone on a slow link
+
+// In the page: true once the menu is drawn, the sounds that come after it have arrived and
+// the service worker (when the site has one) is active: the whole game is on the phone.
+const wholeGame = `(async () => {
+  const p = window.humanwallPage;
+  if (!p || typeof p.firstFrameMs !== "number") return false;
+  if ("soundsMs" in p && p.soundsMs === null) return false;
+  if (!${built.worker}) return true;
+  const r = await navigator.serviceWorker.getRegistration();
+  return !!(r && r.active && r.active.state === "activated");
+})()`;
+
+const fileOf = (url) => decodeURIComponent(new URL(url).pathname).replace(/^\//, "") || "index.html";
+const kB = (n) => `${(n / 1000).toFixed(1)} kB`;
+
+// From inside a service worker: how long one small fetch over the network takes. On the slow
+// link it cannot be shorter than its round trip.
+const workerProbe = `(async () => {
+  const t = performance.now();
+  const r = await fetch(new URL("./?worker-probe=" + Date.now(), self.registration.scope), { cache: "no-store" });
+  await r.arrayBuffer();
+  return performance.now() - t;
+})()`;
+
+// The icons of the manifest the browser found: each loaded in the page, with its size.
+const manifestIcons = (manifestUrl, icons) => `Promise.all(${JSON.stringify(icons)}.map((icon) => new Promise((done) => {
+  const img = new Image();
+  img.onload = () => done({ ...icon, loaded: [img.naturalWidth, img.naturalHeight] });
+  img.onerror = () => done({ ...icon, loaded: null });
+  img.src = new URL(icon.src, ${JSON.stringify(manifestUrl)}).href;
+})))`;
+
+// A phone's first and second visit on the slow 4G link, in one profile kept between them, the
+// browser started afresh for each as a phone would after a while. Every page and service worker
+// is on the link; what crossed the wire is counted from the browser's own network events.
+async function measureSlowLink() {
+  console.log("-- a phone on a slow 4G link (1.6 Mbit/s down, 750 kbit/s up, 150 ms round trip)");
+  const profile = join(tmpRoot, "slow");
+  const visit = (shotWhileLoading) => openVisit({ executable: chromiumPath, args: flags, profile, url: address, link: slow4g,
+    shotWhileLoading });
+  const out = (report.slowLink = { link: slow4g });
+
+  // The first visit: until the menu's first frame, then until the whole game is there.
+  const first = await visit(join(outDir, "slow-loading.png"));
+  const start = first.firstFrameAt - first.firstFrameMs;
+  const beforeMenu = tally(first.requests().filter((r) => r.startMs <= first.firstFrameAt));
+  const has = await first.evaluate("({ late: 'soundsMs' in humanwallPage, persist: 'persisted' in humanwallPage })");
+  await first.settle(wholeGame, "the whole game: the sounds and the service worker", 180000);
+  const all = first.requests();
+  const whole = tally(all);
+  const wholeMs = Math.max(...all.map((r) => r.endMs || 0)) - start;
+  const watch = await first.evaluate("window.__hwLoadWatch");
+  const pageState = await first.evaluate(`({ version: humanwallPage.version ?? null, persisted: humanwallPage.persisted ?? null,
+    soundsMs: humanwallPage.soundsMs ?? null, worker: humanwallPage.serviceWorker ?? null })`);
+  out.firstVisit = { menuMs: Math.round(first.firstFrameMs), bytesBeforeMenu: beforeMenu.wireBytes, wholeMs: Math.round(wholeMs),
+    wholeBytes: whole.wireBytes, bySource: whole.bySource, byTarget: whole.byTarget, page: pageState, requests: listing(all, start) };
+  console.log(`info first visit: menu drawn ${(first.firstFrameMs / 1000).toFixed(1)} s after navigation (goal 7 s), ` +
+    `${kB(beforeMenu.wireBytes)} before it in ${beforeMenu.wireRequests} requests; the whole game ${kB(whole.wireBytes)} ` +
+    `by ${(wholeMs / 1000).toFixed(1)} s (page ${kB(whole.byTarget.page?.bytes || 0)}, worker ${kB(whole.byTarget.service_worker?.bytes || 0)})`);
+  if (has.late) {
+    check(beforeMenu.wireBytes <= 1.0e6, `slow link: at most 1.0 MB crossed the wire before the menu (${kB(beforeMenu.wireBytes)})`);
+    check(whole.wireBytes <= 2.0e6, `slow link: at most 2 MB for the whole game (${kB(whole.wireBytes)})`);
+  } else notYetBuilt(`slow link: the byte goals (sounds after the menu's first frame; now ${kB(beforeMenu.wireBytes)} before the menu)`);
+
+  // The bar: shown before the first frame, its value growing with the bytes.
+  const bar = watch.samples.filter((s) => s.shown && s.max > 0 && s.t < first.firstFrameMs);
+  const values = bar.map((s) => s.value);
+  out.progress = { samples: bar.length, first: values[0], last: values[values.length - 1], max: bar[0]?.max, shot: first.shot };
+  if (built.progress) {
+    check(new Set(values).size >= 3 && values.every((v, i) => i === 0 || v >= values[i - 1]) && values[values.length - 1] > values[0],
+      `slow link: the progress bar was shown and grew before the menu (${bar.length} looks, ${new Set(values).size} values, ` +
+      `${values[0]} -> ${values[values.length - 1]} of ${bar[0]?.max}; ${first.shot ? first.shot.file : "no picture taken"})`);
+  } else notYetBuilt("slow link: the progress bar");
+  if (has.persist || watch.persistAsked > 0)
+    check(watch.persistAsked > 0, `the page asked for persistent storage (${watch.persistAsked} times; granted: ${pageState.persisted})`);
+  else notYetBuilt("persistent storage asked");
+
+  // The worker's own fetches go over the slow link too.
+  const workers = first.workers();
+  if (built.worker) {
+    const slowed = [];
+    for (const w of workers) slowed.push(await first.browser.evaluate(w, workerProbe).catch((e) => String(e)));
+    const fetched = all.filter((r) => r.target === "service_worker" && r.from === "network");
+    out.workerProbeMs = slowed.map((ms) => (typeof ms === "number" ? Math.round(ms) : ms));
+    check(slowed.length > 0 && slowed.every((ms) => typeof ms === "number" && ms >= slow4g.latency) &&
+      fetched.every((r) => r.endMs - r.startMs >= slow4g.latency),
+      `slow link: the service worker's fetches were slowed too (a probe from the worker took ${out.workerProbeMs.join(", ")} ms; ` +
+      `its ${fetched.length} network fetches of the visit took ${fetched.map((r) => Math.round(r.endMs - r.startMs)).join(", ") || "-"} ms)`);
+  } else notYetBuilt("slow link: the service worker");
+  await first.close();
+
+  // The second visit: nothing of the game's own files from the network.
+  const second = await visit(null);
+  const start2 = second.firstFrameAt - second.firstFrameMs;
+  await second.settle("true", "the second visit's requests", 60000, 1500);
+  const again = second.requests();
+  const t2 = tally(again);
+  // The browser checks the worker's script for a newer one by itself at each visit.
+  const fetchedFiles = again.filter((r) => r.from === "network" && r.status !== 304 && site.has(fileOf(r.url)) && fileOf(r.url) !== "sw.js");
+  out.secondVisit = { menuMs: Math.round(second.firstFrameMs), wireBytes: t2.wireBytes, bySource: t2.bySource,
+    gameFilesFromNetwork: fetchedFiles.map((r) => fileOf(r.url)), requests: listing(again, start2) };
+  console.log(`info second visit: menu drawn ${(second.firstFrameMs / 1000).toFixed(1)} s after navigation (goal 1.5 s), ` +
+    `${kB(t2.wireBytes)} on the wire in ${t2.wireRequests} requests (${JSON.stringify(t2.bySource)})`);
+  if (built.worker || built.hashedNames) {
+    check(fetchedFiles.length === 0, `slow link: the second visit fetched none of the game's files from the network ` +
+      `(${fetchedFiles.map((r) => `${fileOf(r.url)} ${kB(r.bytes)}`).join(", ") || "none"}; ${kB(t2.wireBytes)} on the wire in all)`);
+  } else notYetBuilt(`slow link: the second visit from the phone's caches (now ${kB(t2.wireBytes)} again)`);
+
+  // Installable, in this profile that has the page and its worker; every icon of the manifest loads.
+  const { installabilityErrors } = await second.browser.send("Page.getInstallabilityErrors", {}, second.page);
+  const manifest = await second.browser.send("Page.getAppManifest", {}, second.page);
+  const icons = manifest.data ? JSON.parse(manifest.data).icons || [] : [];
+  const loaded = icons.length ? await second.evaluate(manifestIcons(manifest.url, icons)) : [];
+  out.installability = { errors: installabilityErrors, icons: loaded };
+  const errorText = installabilityErrors.map((e) => e.errorId + (e.errorArguments.length ? ` ${JSON.stringify(e.errorArguments)}` : "")).join(", ");
+  const sized = (i) => i.loaded && (i.sizes === "any" || i.sizes.split(/\s+/).includes(`${i.loaded[0]}x${i.loaded[1]}`));
+  const pngIcons = loaded.filter((i) => i.type === "image/png");
+  check(installabilityErrors.length === 0, `installable: Chromium reports no installability errors (${errorText || "none"})`);
+  if (pngIcons.length) {
+    check(loaded.every(sized) && [192, 512].every((n) => pngIcons.some((i) => i.loaded[0] === n)) &&
+      loaded.some((i) => /maskable/.test(i.purpose || "")),
+      `installable: every icon of the manifest loads at its size, with 192 and 512 px and a maskable one ` +
+      `(${loaded.map((i) => `${i.src} ${i.loaded ? i.loaded.join("x") : "not loaded"}${i.purpose ? " " + i.purpose : ""}`).join(", ")})`);
+  } else notYetBuilt(`installable: the manifest's PNG icons (now: ${loaded.map((i) => i.src).join(", ")})`);
+  await second.close();
+}
+
 // ---------------------------------------------------------------- the runs
 
 const chromiumPath = findChromium();
@@ -584,11 +780,11 @@ function watchConsole(page, errors, messages) {
   page.on("pageerror", (e) => errors.push(String(e)));
 }
 
-async function load(context, query = "") {
+async function load(context, query = "", at = address) {
   const page = context.pages()[0] && !context.pages()[0].url().startsWith("http") ? context.pages()[0] : await context.newPage();
   const errors = [], messages = [];
   watchConsole(page, errors, messages);
-  await page.goto(address + query);
+  await page.goto(at + query);
   await page.waitForFunction(() => window.humanwallPage && window.humanwallPage.firstFrameMs !== null, null, { timeout: 30000 });
   return { page, errors, messages, firstFrameMs: await page.evaluate(() => window.humanwallPage.firstFrameMs) };
 }
@@ -646,15 +842,35 @@ const viewports = {
 
 const tmpRoot = mkdtempSync(join(tmpdir(), "hw-browser-"));
 try {
-  for (const [name, vp] of Object.entries(viewports)) {
+  await measureSlowLink();
+
+  for (const [kind, vp] of Object.entries(viewports)) {
+    let name = kind;
     console.log(`-- ${name} ${vp.viewport.width}x${vp.viewport.height} dpr ${vp.deviceScaleFactor}`);
     const touch = !!vp.hasTouch;
-    const context = await openContext(join(tmpRoot, name), vp);
-    let { page, errors, messages, firstFrameMs } = await load(context);
-    report[`${name}FirstFrameMs`] = Math.round(firstFrameMs);
+    const context = await openContext(join(tmpRoot, kind), vp);
+    // The phone is served by a server of its own, which it can lose.
+    const own = kind === "phone" ? await startServer() : null;
+    let { page, errors, messages, firstFrameMs } = await load(context, "", own ? own.address : address);
+    report[`${kind}FirstFrameMs`] = Math.round(firstFrameMs);
     await page.waitForTimeout(500);
     const menu = await shoot(page, `${name}-menu`);
     check(menu.colours > 50 && menu.lit > 0.5, `${name}: the menu is drawn (${menu.colours} colours, ${menu.file})`);
+    if (own && !built.worker) notYetBuilt("phone: offline after one visit");
+    else if (own) {
+      // After one visit the phone keeps what it needs: the rest of its run, a battle won and
+      // the progress kept over reloads, is played with the server gone and the network off.
+      await waitForPage(page, "the whole game on the phone", wholeGame, 60000);
+      own.server.kill();
+      await context.setOffline(true);
+      await page.reload();
+      await page.waitForFunction(() => window.humanwallPage && window.humanwallPage.firstFrameMs !== null, null, { timeout: 30000 });
+      name = "phone offline";
+      await page.waitForTimeout(500);
+      const offline = await shoot(page, "phone-offline-menu");
+      check(offline.colours > 50 && offline.lit > 0.5,
+        `${name}: reloaded with the network off and its server gone, the menu is drawn (${offline.colours} colours, ${offline.file})`);
+    }
     const canvas = await checkPixelRatio(page, name, vp);
     check(canvas.cssW === vp.viewport.width && canvas.cssH === vp.viewport.height,
       `${name}: the canvas fills the window (${canvas.cssW}x${canvas.cssH})`);
@@ -686,7 +902,7 @@ try {
     });
     await page.waitForTimeout(300);
     const victory = await shoot(page, `${name}-victory`);
-    report[`${name}WallFell`] = won.lost;
+    report[`${kind}WallFell`] = won.lost;
     check(won.state.won, `${name}: level 1 won, the VICTORY board shows (${victory.file})`);
     checkNoReadBack(`${name}: a whole battle`, messages);
     if (touch) {
@@ -694,7 +910,7 @@ try {
       check((await page.evaluate(() => window.__mouseDowns)) === 0, `${name}: no mouse click came after the taps`);
     }
 
-    if (name === "phone") {
+    if (kind === "phone") {
       await reloadOnTheVictoryBoardKeepsTheCoins(page, name);
       // Reload at once: the won level is kept.
       await page.reload();
@@ -702,7 +918,7 @@ try {
       check((await probe(page)).level === 2 && (await savedLevel(page)) === 2, `${name}: after a reload the saved level is 2`);
     } else {
       // Kill the page's process right after the win, then start again.
-      const killed = await killRenderers(join(tmpRoot, name), page);
+      const killed = await killRenderers(join(tmpRoot, kind), page);
       await page.close().catch(() => {});
       ({ page, errors } = await load(context));
       check(killed > 0 && (await probe(page)).level === 2,
@@ -733,8 +949,10 @@ try {
 
     check(errors.length === 0, `${name}: no error in the console${errors.length ? ": " + errors.join(" | ") : ""}`);
     await context.close();
+    if (own) own.server.kill();
   }
 
+  await checkUnfetchable();
   await fingerSizedButtons();
   {
     console.log("-- fingers");
@@ -804,10 +1022,12 @@ try {
 
   await measureSpeed();
 
-  // Download size, compressed as the server sends it.
+  // Each file's size at gzip -9, beside what the slow link's visits counted on the wire (the
+  // server may send brotli instead). Files compressed ahead beside their original are left out.
   let total = 0;
   report.download = {};
-  for (const f of readdirSync(siteDir)) {
+  for (const f of site) {
+    if (/\.(br|gz)$/.test(f) && site.has(f.replace(/\.(br|gz)$/, ""))) continue;
     const gz = gzipSync(readFileSync(join(siteDir, f)), { level: 9 }).length;
     report.download[f] = gz;
     total += gz;
