@@ -1,8 +1,10 @@
-// The frame, in the one order every host runs it. The world walks kFrameOrder
-// phase by phase; an engine subsystem (input, ads, physics, visibility, drawing)
-// names the phase it runs in, so nothing depends on the order in which the
-// systems were made. The world owns the systems it is given (World::Own) and
-// destroys them in reverse phase order after its scene is unloaded.
+// The frame, in the one order every host runs it. A game tick walks the phases below in the
+// order they are listed, and the list is written here only: World.cpp pairs every phase
+// with what the world itself does in it, and a compile-time check holds that it names each
+// phase once, in this order. An engine subsystem (input, ads, physics, visibility, drawing)
+// names the phase it runs in, so nothing depends on the order in which the systems were
+// made. The world owns the systems it is given (World::Own) and destroys them in reverse
+// phase order after its scene is unloaded.
 #pragma once
 
 #include <cstdint>
@@ -34,14 +36,16 @@ enum class FramePhase : uint8_t {
     Routines,
     // Sprites that left the camera's view tell their behaviours.
     Visibility,
-    // Drawing, skipped while the world is headless.
+    // Drawing, only in the tick that is drawn (see World::Frame) and never while the
+    // world is headless.
     Render,
-};
-
-inline constexpr FramePhase kFrameOrder[] = {
-    FramePhase::Ads,        FramePhase::Players, FramePhase::Clock,      FramePhase::Input,
-    FramePhase::Sound,      FramePhase::Physics, FramePhase::FirstFrame, FramePhase::Frame,
-    FramePhase::Routines,   FramePhase::Visibility, FramePhase::Render,
+    // The world's own: entities destroyed during the tick are removed.
+    Removals,
+    // The world's own: a scene asked for with World::LoadScene replaces the current one;
+    // the frame's remaining ticks are not run.
+    SceneSwitch,
+    // Not a phase: how many there are.
+    Count,
 };
 
 class FrameSystem {

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 
 #include "engine/base/StateHash.h"
-
 #include "engine/data/AssetStore.h"
 #include "engine/data/SceneBuilder.h"
 #include "engine/data/Template.h"
@@ -301,20 +302,53 @@ void World::Frame(float realSeconds) {
         if (!Tick(i + 1 == ticks)) break;
 }
 
+// The phases of a tick, each once and in the order FramePhase lists them.
+constexpr World::PhaseStep World::kTick[] = {
+    {FramePhase::Ads, nullptr, PhaseSystems::Run},
+    {FramePhase::Players, nullptr, PhaseSystems::Run},
+    {FramePhase::Clock, &World::StartGameTime, PhaseSystems::Run},
+    {FramePhase::Input, nullptr, PhaseSystems::Run},
+    {FramePhase::Sound, nullptr, PhaseSystems::Run},
+    {FramePhase::Physics, &World::StepPhysics, PhaseSystems::StepByWorld},
+    {FramePhase::FirstFrame, &World::RunFirstFrames, PhaseSystems::Run},
+    {FramePhase::Frame, &World::RunFrames, PhaseSystems::Run},
+    {FramePhase::Routines, &World::RunRoutines, PhaseSystems::Run},
+    {FramePhase::Visibility, nullptr, PhaseSystems::Run},
+    {FramePhase::Render, nullptr, PhaseSystems::RunWhenDrawn},
+    {FramePhase::Removals, &World::FlushRemovals, PhaseSystems::Run},
+    {FramePhase::SceneSwitch, &World::SwitchScene, PhaseSystems::Run},
+};
+
+constexpr bool World::TickListsEveryPhaseInOrder() {
+    constexpr std::size_t count = static_cast<std::size_t>(FramePhase::Count);
+    if (std::size(kTick) != count) return false;
+    for (std::size_t i = 0; i < count; ++i)
+        if (kTick[i].phase != static_cast<FramePhase>(i)) return false;
+    return true;
+}
+
 bool World::Tick(bool draw) {
+    static_assert(TickListsEveryPhaseInOrder(),
+                  "a tick names every phase of FramePhase once, in its order");
     holdGameTime_ = false;
     drawTick_ = draw;
-    for (FramePhase phase : kFrameOrder) RunPhase(phase);
-
-    FlushRemovals();
-    if (hasPendingScene_) {
-        hasPendingScene_ = false;
-        std::string name = std::move(pendingScene_);
-        loadErrors_.clear();
-        LoadSceneNow(name, &loadErrors_);
-        return false;
+    switched_ = false;
+    for (const PhaseStep& step : kTick) {
+        if (step.work) (this->*step.work)();
+        if (step.systems == PhaseSystems::Run ||
+            (step.systems == PhaseSystems::RunWhenDrawn && !headless_ && drawTick_))
+            RunSystems(step.phase);
     }
-    return true;
+    return !switched_;
+}
+
+void World::SwitchScene() {
+    if (!hasPendingScene_) return;
+    hasPendingScene_ = false;
+    std::string name = std::move(pendingScene_);
+    loadErrors_.clear();
+    LoadSceneNow(name, &loadErrors_);
+    switched_ = true;
 }
 
 }  // namespace hw
@@ -330,36 +364,14 @@ void World::RunSystems(FramePhase phase) {
     for (FrameSystem* s : systemScratch_) s->Run(*this);
 }
 
-void World::RunPhase(FramePhase phase) {
-    switch (phase) {
-        case FramePhase::Clock:
-            // While a full-screen advertisement covers the game its clock stands still.
-            clock_.BeginFrame(holdGameTime_ ? 0.0f : realFrame_);
-            ++sceneFrames_;
-            return;
-        case FramePhase::Physics:
-            StepPhysics();
-            return;
-        case FramePhase::FirstFrame:
-            RunFirstFrames();
-            return;
-        case FramePhase::Frame:
-            RunFrames();
-            return;
-        case FramePhase::Routines:
-            scheduler_.RunDue();
-            return;
-        case FramePhase::Render:
-            if (!headless_ && drawTick_) RunSystems(phase);
-            return;
-        case FramePhase::Ads:
-        case FramePhase::Players:
-        case FramePhase::Input:
-        case FramePhase::Sound:
-        case FramePhase::Visibility:
-            RunSystems(phase);
-            return;
-    }
+void World::StartGameTime() {
+    // While a full-screen advertisement covers the game its clock stands still.
+    clock_.BeginFrame(holdGameTime_ ? 0.0f : realFrame_);
+    ++sceneFrames_;
+}
+
+void World::RunRoutines() {
+    scheduler_.RunDue();
 }
 
 void World::StepPhysics() {

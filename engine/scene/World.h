@@ -127,8 +127,8 @@ class World {
     // --- The frame. Every host (the program, the test harness, a browser page)
     // turns its platform's events into engine events and then calls Frame once per
     // frame with the real time since the last one; Frame runs the phases of
-    // kFrameOrder once per game tick (see SetSpeed) and returns, with no wait inside. A host on the real
-    // clock measures the frame time with FrameTimer, which caps a stall.
+    // FramePhase once per game tick (see SetSpeed) and returns, with no wait inside. A host on the
+    // real clock measures the frame time with FrameTimer, which caps a stall.
     void Frame(float realSeconds);
     // The real length of the current frame, for the systems that run on real time
     // (the ad network) rather than game time.
@@ -178,6 +178,15 @@ class World {
     void SetLayerNames(std::vector<std::string> names) { layerNames_ = std::move(names); }
 
   private:
+    // What the world does itself in one phase of a tick, and when the phase's systems run.
+    enum class PhaseSystems : uint8_t { Run, StepByWorld, RunWhenDrawn };
+    struct PhaseStep {
+        FramePhase phase;
+        void (World::*work)();
+        PhaseSystems systems;
+    };
+    static const PhaseStep kTick[];
+    static constexpr bool TickListsEveryPhaseInOrder();
     void SetService(const std::type_info* t, void* p);
     void* GetService(const std::type_info* t) const;
     void RemoveEntityNow(Entity* e);
@@ -186,14 +195,17 @@ class World {
     void SleepTree(Entity* e);
     void EraseGone();
     void RunSystems(FramePhase phase);
-    void RunPhase(FramePhase phase);
+    void StartGameTime();
     void StepPhysics();
+    void RunRoutines();
+    void SwitchScene();
     void RunFirstFrames();
     // Calls the hook of every behaviour active now.
     void TellActive(void (Behaviour::*hook)());
     void RunFrames();
     // One game tick of the frame's length; false when it loaded another scene.
     bool Tick(bool draw);
+    bool switched_ = false;
 
     AssetStore& assets_;
     PreferenceStore* prefs_ = nullptr;

@@ -91,6 +91,39 @@ TEST(FrameTest, PhasesRunInTheDeclaredOrderAndOwnedSystemsGoInReverseAfterTheSce
                                                "~input", "~players", "~ads"}));
 }
 
+// Removals and the scene switch are phases of their own, after drawing: a system placed in
+// one sees the world as the world's own work of that phase left it.
+TEST(FrameTest, RemovalsAndTheSceneSwitchAreTheLastPhasesOfATick) {
+    struct Look : FrameSystem {
+        Look(World& w, FramePhase p, std::vector<std::string>& seen)
+            : FrameSystem(p), world(w), seen(seen) {
+            w.AddSystem(this);
+        }
+        ~Look() override { world.RemoveSystem(this); }
+        void Run(World& w) override {
+            seen.push_back(std::to_string(w.Entities().size()) + " in '" + w.SceneName() + "'");
+        }
+        World& world;
+        std::vector<std::string>& seen;
+    };
+    std::vector<std::string> seen;
+    test::CoreWorld w;
+    w.files.Write("scenes/Next.json",
+                  R"({"entities": [{"name": "A"}, {"name": "B"}, {"name": "C"}]})");
+    Look render(w.world, FramePhase::Render, seen);
+    Look removals(w.world, FramePhase::Removals, seen);
+    Look switched(w.world, FramePhase::SceneSwitch, seen);
+    w.world.SetHeadless(false);
+    Counter& gone = Make(w.world, "Gone");
+    Make(w.world, "Stays");
+    w.Step();
+    seen.clear();
+    w.world.Destroy(&gone.GetEntity());
+    w.world.LoadScene("Next");
+    w.Step();
+    EXPECT_EQ(seen, (std::vector<std::string>{"2 in ''", "1 in ''", "3 in 'Next'"}));
+}
+
 TEST(FrameTest, TheAdsPhaseHoldsTheGameClockForItsFrameOnly) {
     std::vector<std::string> trace;
     test::CoreWorld w;
