@@ -247,6 +247,7 @@ void Renderer::ClearTextures() {
     turned_.Clear();
     rasters_.Clear();
     prepared_.clear();
+    DropPending();
     prepareDue_ = true;
 }
 
@@ -502,7 +503,8 @@ void Renderer::PrepareTurned(const Sprite& s, int w, int h, int angle, int flip,
     }
 }
 
-void Renderer::PrepareSprite(const SpriteRenderer& r, const Sprite& s, float pixelsPerUnit) {
+void Renderer::PrepareSprite(const SpriteRenderer& r, const Sprite& s, float pixelsPerUnit,
+                             bool now) {
     Footprint fp;
     if (!Measure(r, r.WorldQuad(), pixelsPerUnit, fp)) return;
     const bool everyAngle = software_ && fp.whole && r.Turns();
@@ -511,22 +513,35 @@ void Renderer::PrepareSprite(const SpriteRenderer& r, const Sprite& s, float pix
         return;
     Color c = r.GetColor();
     if (c.a <= 0) c.a = 1;  // it fades in
-    SDL_Texture* raster = PrepareTexture(s, fp.wholeW, fp.rh, c);
+    const Shown shown{fp.wholeW, fp.rw, fp.rh, fp.angle, fp.flip,
+                      fp.whole, r.Backdrop(), everyAngle, c};
+    if (now)
+        PrepareShown(s, shown);
+    else
+        pendingShown_.push_back({&s, shown});
+}
+
+void Renderer::PrepareShown(const Sprite& s, const Shown& sh) {
+    const Color c = sh.tint;
+    SDL_Texture* raster = PrepareTexture(s, sh.wholeW, sh.rh, c);
     if (!raster) return;
     // What plays fades beyond the field's edges (DrawSprite): its faded copy too.
-    if (!r.Backdrop()) {
+    if (!sh.backdrop) {
         Color faded = c;
         faded.a *= 0.5f;
-        PrepareTexture(s, fp.wholeW, fp.rh, faded);
+        PrepareTexture(s, sh.wholeW, sh.rh, faded);
     }
-    if (!software_ || !fp.whole) return;
+    if (!software_ || !sh.whole) return;
     // A backdrop's mirrored copies beside the field.
-    if (r.Backdrop() && picture_.w > field_.w)
-        PrepareTurned(s, fp.rw, fp.rh, 0, fp.flip ^ SDL_FLIP_HORIZONTAL, c);
-    if (everyAngle) {
-        for (int angle = 0; angle < 360; ++angle) PrepareTurned(s, fp.rw, fp.rh, angle, fp.flip, c);
-    } else if (fp.angle != 0 || fp.flip != 0) {
-        PrepareTurned(s, fp.rw, fp.rh, fp.angle, fp.flip, c);
+    if (sh.backdrop && picture_.w > field_.w)
+        PrepareTurned(s, sh.rw, sh.rh, 0, sh.flip ^ SDL_FLIP_HORIZONTAL, c);
+    if (sh.everyAngle) {
+        // The angle it shows at once; every other whole degree over the next frames.
+        PrepareTurned(s, sh.rw, sh.rh, sh.angle, sh.flip, c);
+        for (int angle = 0; angle < 360; ++angle)
+            if (angle != sh.angle) pendingTurns_.push_back({&s, sh.rw, sh.rh, angle, sh.flip, c});
+    } else if (sh.angle != 0 || sh.flip != 0) {
+        PrepareTurned(s, sh.rw, sh.rh, sh.angle, sh.flip, c);
     } else {
         return;
     }
@@ -567,11 +582,13 @@ void Renderer::Prepare(World& world) {
             for (const auto& c : e->Components()) {
                 const auto* r = dynamic_cast<const SpriteRenderer*>(c.get());
                 if (!r) continue;
-                if (const Sprite* s = r->GetSprite()) PrepareSprite(*r, *s, pixelsPerUnit);
+                // What the first frame shows is made ready at once, the rest after it.
+                const bool shown = r->Enabled() && e->ActiveInHierarchy();
+                if (const Sprite* s = r->GetSprite()) PrepareSprite(*r, *s, pixelsPerUnit, shown);
                 auto it = std::lower_bound(shows_.begin(), shows_.end(),
                                            std::pair<const SpriteRenderer*, const Sprite*>{r, nullptr});
                 for (; it != shows_.end() && it->first == r; ++it)
-                    PrepareSprite(*r, *it->second, pixelsPerUnit);
+                    PrepareSprite(*r, *it->second, pixelsPerUnit, false);
             }
         }
     }
@@ -583,6 +600,25 @@ void Renderer::Prepare(World& world) {
     preparation_.ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     preparation_.keptBytes = turned_.PinnedBytes();
+    preparation_.later = LeftToMakeReady();
+}
+
+void Renderer::PrepareSomeMore() {
+    // One sprite's rasters or 32 turned copies a frame, a few milliseconds at most on
+    // the software renderer: the level's opening seconds, its notice or a tutorial
+    // page, absorb the rest of the scene.
+    constexpr int kBudget = 32, kShownCost = 32;
+    int budget = kBudget;
+    while (budget > 0 && shownDone_ < pendingShown_.size()) {
+        const PendingShown p = pendingShown_[shownDone_++];
+        PrepareShown(*p.sprite, p.shown);  // may add turned copies
+        budget -= kShownCost;
+    }
+    for (; budget > 0 && turnsDone_ < pendingTurns_.size(); ++turnsDone_, --budget) {
+        const PendingTurn& p = pendingTurns_[turnsDone_];
+        PrepareTurned(*p.sprite, p.w, p.h, p.angle, p.flip, p.tint);
+    }
+    if (LeftToMakeReady() == 0) DropPending();
 }
 
 void Renderer::AddOverlay(OverlayDrawer* d) {
@@ -774,10 +810,15 @@ void Renderer::Draw(World& world) {
     if (world.SceneFrames() < lastSceneFrames_) {
         turned_.UnpinAll();
         prepared_.clear();
+        DropPending();
         prepareDue_ = true;
     }
     lastSceneFrames_ = world.SceneFrames();
-    if (prepareDue_) Prepare(world);
+    // Before the background: what making ready draws is painted over.
+    if (prepareDue_)
+        Prepare(world);
+    else if (LeftToMakeReady() > 0)
+        PrepareSomeMore();
     const Camera* camera = world.Get<Camera>();
     // The camera's background covers the whole picture, which is the whole target.
     if (!camera) {

@@ -114,8 +114,13 @@ class Renderer : public FrameSystem {
         uint64_t turned = 0;
         double ms = 0;
         std::size_t keptBytes = 0;  // of the turned copies kept for the scene
+        std::size_t later = 0;      // sprites and turned copies left to the frames after
     };
     const Preparation& LastPreparation() const { return preparation_; }
+    // Sprites and turned copies the scene's opening frames have still to make ready.
+    std::size_t LeftToMakeReady() const {
+        return pendingShown_.size() - shownDone_ + pendingTurns_.size() - turnsDone_;
+    }
 
     // --- Drawing for overlays, in reference pixels (origin bottom-left), blended.
     static SDL_Color ToSdlColor(Color c);  // 0..1 to bytes, rounded
@@ -169,7 +174,15 @@ class Renderer : public FrameSystem {
     // A backdrop's copies beside it and its edge rows above and below, to the
     // screen's edges.
     void DrawBeyond(SpriteRenderer& r, SDL_Texture* texture, const SDL_FRect& dst, int rw, int rh);
-    void PrepareSprite(const SpriteRenderer& r, const Sprite& s, float pixelsPerUnit);
+    // What making a sprite ready needs once its renderer is measured.
+    struct Shown {
+        int wholeW, rw, rh, angle, flip;
+        bool whole, backdrop, everyAngle;
+        Color tint;
+    };
+    // `now`: the renderer shows this sprite now; else it is made ready over the next frames.
+    void PrepareSprite(const SpriteRenderer& r, const Sprite& s, float pixelsPerUnit, bool now);
+    void PrepareShown(const Sprite& s, const Shown& sh);
     void PrepareTurned(const Sprite& s, int w, int h, int angle, int flip, Color tint);
     void SetIcon();
 
@@ -223,6 +236,27 @@ class Renderer : public FrameSystem {
     std::vector<std::pair<const SpriteRenderer*, const Sprite*>> shows_;
     Preparation preparation_;
     bool preparedTooMuch_ = false;
+    // What Prepare leaves to the scene's next frames, a budget's worth each: sprites
+    // not shown now (clones waiting switched off, an animation's other frames) and
+    // the turned copies of sprites that turn.
+    struct PendingShown {
+        const Sprite* sprite;
+        Shown shown;
+    };
+    struct PendingTurn {
+        const Sprite* sprite;
+        int w, h, angle, flip;
+        Color tint;
+    };
+    std::vector<PendingShown> pendingShown_;
+    std::vector<PendingTurn> pendingTurns_;
+    std::size_t shownDone_ = 0, turnsDone_ = 0;
+    void PrepareSomeMore();
+    void DropPending() {
+        pendingShown_.clear();
+        pendingTurns_.clear();
+        shownDone_ = turnsDone_ = 0;
+    }
 };
 
 }  // namespace hw

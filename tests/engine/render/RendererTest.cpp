@@ -58,6 +58,11 @@ struct RendererTest : ::testing::Test {
         return *renderer;
     }
     void TearDown() override { renderer.reset(); }
+    // Steps through the scene's opening frames, where what the first did not show is made ready.
+    void StepThroughOpening(Renderer& r) {
+        for (int f = 0; f < 120 && r.LeftToMakeReady() > 0; ++f) w.Step();
+        EXPECT_EQ(r.LeftToMakeReady(), 0u);
+    }
     static std::string Square(const char* name, const char* sprite, float x, float y, int order,
                               const char* extra = "") {
         std::ostringstream s;
@@ -256,7 +261,7 @@ TEST_F(RendererTest, TurnedSpritesAreCopiedOncePerWholeDegreeAndDrawnWhereTheyTu
     EXPECT_EQ(PixelAt(r, 400 + 120, 240), kSky);
 }
 
-TEST_F(RendererTest, ASceneIsMadeReadyOnItsFirstFrameSoTurningAndSwitchingOnCostNothing) {
+TEST_F(RendererTest, ASceneIsMadeReadyOverItsOpeningFramesSoTurningAndSwitchingOnCostNothing) {
     // Marked as turning: the arm held at its left end and a clone waiting switched
     // off. Not marked: a square.
     ASSERT_TRUE(w.Load(std::string(kSkyCamera) + R"(,
@@ -267,6 +272,20 @@ TEST_F(RendererTest, ASceneIsMadeReadyOnItsFirstFrameSoTurningAndSwitchingOnCost
     Renderer& r = Make();
     r.SetTurnedCacheLimits(4, std::size_t(1) << 30);
     r.Render(w.world());
+    // The first frame makes ready what it shows (the arm and the square, unturned)
+    // and leaves the rest to the frames after it, a few each: the parked clone, and
+    // the arm's turned copies.
+    EXPECT_EQ(r.RasterCount(), 2u);
+    EXPECT_EQ(r.LastPreparation().turned, 0u);
+    EXPECT_EQ(r.LastPreparation().later, 1u + 359);
+    auto made = [&] { return r.RasterCount() + r.CachedTurnedCount(); };
+    std::size_t before = made(), frames = 1;
+    for (; frames < 120 && r.LeftToMakeReady() > 0; ++frames) {
+        r.Render(w.world());
+        EXPECT_GT(made(), before) << "frame " << frames;
+        before = made();
+    }
+    EXPECT_LT(frames, 60u) << "the opening frames should be a second at most";
     const uint64_t rasters = r.RasterCount();
     EXPECT_EQ(rasters, 3u);  // the parked one too
     // Every whole degree but the straight one, of both marked sprites, none of the square.
@@ -318,6 +337,7 @@ TEST_F(RendererTest, WhatAnAnimationCanShowIsMadeReadyToo) {
     Renderer& r = Make();
     w.world().SetHeadless(false);
     w.Step();
+    StepThroughOpening(r);
     // The idle clip put red on when the arm was switched on: white never shows.
     const uint64_t rasters = r.RasterCount();
     EXPECT_EQ(rasters, 3u);
@@ -346,9 +366,11 @@ TEST_F(RendererTest, ANewSceneIsMadeReadyAgainAndWhatTheLastOneKeptIsLetGo) {
     r.SetTurnedCacheLimits(10, std::size_t(1) << 30);
     w.world().SetHeadless(false);
     w.Step(2);
+    StepThroughOpening(r);
     EXPECT_EQ(r.CachedTurnedCount(), 359u);
     ASSERT_TRUE(w.Load(spinner("sprites/blue.svg")));
     w.Step(2);
+    StepThroughOpening(r);
     // The red copies are back under the limit of ten, and the blue ones are all kept.
     EXPECT_EQ(r.CachedTurnedCount(), 359u + 10);
     const uint64_t rasters = r.RasterCount();
