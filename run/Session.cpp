@@ -76,6 +76,7 @@ bool Session::Open(int* status) {
     }
     const uint64_t seed = replay_ ? replay_->seed : o.seed;
     assets_ = std::make_unique<hw::AssetStore>(hw::AssetStore::DefaultRoots(o.assetsDir));
+    if (host_.SoundsArriveLater()) assets_->ExpectLater("sounds");
     std::vector<std::string> errors;
     world_ = MakeGameWorld(*assets_, {.seed = seed}, errors);
     hw::World& world = *world_;

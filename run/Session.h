@@ -62,6 +62,11 @@ class Host {
     // loop is not its own and that plays a run faster than it shows it (the page's autoplay
     // player, whose loop is the browser's animation frame).
     virtual int FramesPerStep() const { return 1; }
+    // Whether this platform writes the game's sound files after the run has started (a page
+    // fetches them after its first frame, so the menu is drawn sooner): a scene then loads
+    // with a sound that is not there yet, which plays nothing until it comes. Elsewhere a
+    // missing sound refuses the run, named.
+    virtual bool SoundsArriveLater() const { return false; }
     // The player's own saved progress; null, the reason reported, ends the run with status
     // 2. Not asked when the run plays on a save in memory (Session::Start says when).
     virtual std::unique_ptr<hw::PreferenceStore> OpenSave() = 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/data/AssetStore.h"
 #include "engine/data/SceneBuilder.h"
 #include "engine/render/Sprite.h"
@@ -66,23 +67,18 @@ void CheckMedia(hw::World& world, std::vector<std::string>& errors) {
                              IMG_GetError() + ")");
         SDL_FreeSurface(raster);
     }
-    for (const std::string& rel : assets.List("sounds", ".wav")) {
-        std::string error;
-        const hw::AudioClip* clip = hw::AssetTraits<hw::AudioClip>::Load(world, rel, error);
-        if (!clip) {
-            AddOnce(errors, error);
-            continue;
+    std::vector<const hw::AudioClip*> clips;
+    for (const char* kind : {".ogg", ".wav"})
+        for (const std::string& rel : assets.List("sounds", kind)) {
+            std::string error;
+            const hw::AudioClip* clip = hw::AssetTraits<hw::AudioClip>::Load(world, rel, error);
+            if (clip)
+                clips.push_back(clip);
+            else
+                AddOnce(errors, error);
         }
-        SDL_AudioSpec spec{};
-        Uint8* samples = nullptr;
-        Uint32 bytes = 0;
-        const std::string& file = clip->Bytes();
-        if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1,
-                            &spec, &samples, &bytes))
-            errors.push_back("sound " + assets.Display(rel) + " cannot be decoded: " +
-                             SDL_GetError());
-        SDL_FreeWAV(samples);
-    }
+    for (std::string& problem : hw::AudioSystem::CheckDecoding(world, clips))
+        errors.push_back(std::move(problem));
     for (std::string& problem : hw::FontCache::Of(world).Check()) errors.push_back(problem);
 }
 

@@ -6,7 +6,7 @@ set -eu
 what="${1:-play}"
 pkgs="build-essential cmake ninja-build pkg-config libsdl2-dev libsdl2-image-dev
 libsdl2-ttf-dev libsdl2-mixer-dev libbox2d-dev nlohmann-json3-dev libsqlite3-dev zlib1g-dev
-libcli11-dev fonts-dejavu-core"
+libcli11-dev fonts-dejavu-core vorbis-tools"
 case "$what" in
   play) ;;
   test) pkgs="$pkgs libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool clang

@@ -7,7 +7,8 @@
 # Prints the install prefix on its last line.
 #
 # Only what the game uses is built: static libraries, no tests, no samples, SVG
-# and PNG through SDL2_image's built-in decoders, WAV sound only, no text shaper.
+# and PNG through SDL2_image's built-in decoders, WAV and Ogg Vorbis sound (SDL2_mixer's
+# own stb_vorbis decoder, no further library), no text shaper.
 set -eu
 here="$(cd "$(dirname "$0")" && pwd)"
 jobs="${HW_WEB_JOBS:-$(nproc)}"
@@ -118,7 +119,7 @@ build freetype -DFT_DISABLE_ZLIB=TRUE -DFT_DISABLE_BZIP2=TRUE -DFT_DISABLE_PNG=T
 build libsdl2-ttf -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
 build libsdl2-mixer -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
   -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF \
-  -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF \
+  -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=STB \
   -DSDL2MIXER_WAVE=ON
 build box2d -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
 

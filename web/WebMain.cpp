@@ -14,6 +14,7 @@
 
 #include "run/Options.h"
 #include "run/Session.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/KeyValuePreferenceStore.h"
 #include "engine/prefs/MemoryPreferenceStore.h"
@@ -104,6 +105,10 @@ class PageHost : public app::Host {
     // a seed's battles go by quickly; as the desktop's headless runs do, it plays them on the
     // fixed frame time and silent, and prints the same battles.
     int FramesPerStep() const override { return o_.autoplay ? 40 : 1; }
+
+    // The page writes the sounds into /generated/sounds once it has fetched them, after the
+    // menu's first frame, and then calls hw_web_sounds_arrived.
+    bool SoundsArriveLater() const override { return true; }
 
     // Progress lives in the browser's storage.
     std::unique_ptr<hw::PreferenceStore> OpenSave() override {
@@ -309,6 +314,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void hw_web_reset_frame_times() {
 // The page's word that the phone is held upright (1) or on its side again (0).
 extern "C" EMSCRIPTEN_KEEPALIVE void hw_web_turned(int upright) {
     if (g_page && g_page->session && !g_page->finished) g_page->host->Turned(upright != 0);
+}
+
+// The page's word that it has written the sound files it fetched: music asked for before
+// they came starts now. (A sound is picked up at its next play anyway.)
+extern "C" EMSCRIPTEN_KEEPALIVE void hw_web_sounds_arrived() {
+    if (!g_page || !g_page->session || g_page->finished) return;
+    if (auto* audio = g_page->session->GetWorld().Get<hw::AudioSystem>()) audio->SoundsArrived();
 }
 
 int main(int argc, char** argv) {

@@ -1,12 +1,16 @@
-// A sound file loaded once per path. Only the WAV header is read at load time:
-// the silent backend needs nothing but the length, and the mixer decodes the
-// samples itself the first time it plays the clip.
+// A sound file loaded once per path. Only its header is read at load time (SoundFile.h):
+// the silent backend needs nothing but the length, and the mixer decodes the samples
+// itself the first time it plays the clip. On a host that writes its sounds after the
+// game has started (a page fetches them after its first frame), a clip may come before
+// its file does.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+
+#include "engine/audio/SoundFile.h"
 
 struct Mix_Chunk;
 
@@ -16,55 +20,52 @@ class World;
 template <class T>
 struct AssetTraits;
 
-// What a WAV header says about its samples.
-struct WavInfo {
-    int format = 0;  // 1 integer PCM, 3 float (an extensible header gives its sub-format)
-    int channels = 0;
-    int sampleRate = 0;
-    int bitsPerSample = 0;
-    int blockAlign = 0;
-    uint64_t dataBytes = 0;
-    uint64_t Frames() const {
-        return blockAlign > 0 ? dataBytes / static_cast<uint64_t>(blockAlign) : 0;
-    }
-    double Seconds() const {
-        return sampleRate > 0 ? static_cast<double>(Frames()) / sampleRate : 0.0;
-    }
-};
-
-// Reads the RIFF/WAVE header of a file's bytes: the "fmt " chunk and the size of the
-// "data" chunk. On failure returns false and says why in `error`.
-bool ParseWavInfo(std::string_view bytes, WavInfo& info, std::string& error);
-
 // The largest sound file read: six minutes of 16-bit stereo at 44.1 kHz (the longest
-// music the game ships is 1.3 MB).
+// music the game ships is 166 KB of Ogg Vorbis, 1.3 MB as WAV).
 constexpr uint64_t kMaxSoundFileBytes = 64ull << 20;
 
 class AudioClip {
   public:
-    AudioClip(std::string path, std::filesystem::path file, const WavInfo& info,
+    // Where the clip's file stands.
+    enum class State {
+        Ready,    // read: its length is known and the mixer may decode it
+        Pending,  // not there yet (the host writes it later): it plays nothing until it is
+        Broken,   // it arrived damaged, which was logged once: it plays nothing
+    };
+
+    AudioClip(std::string path, std::filesystem::path file, const SoundInfo& info,
               std::string bytes = {})
         : path_(std::move(path)), file_(std::move(file)), info_(info), bytes_(std::move(bytes)) {}
+    // A clip whose file is not there yet.
+    explicit AudioClip(std::string path) : path_(std::move(path)), state_(State::Pending) {}
     AudioClip(const AudioClip&) = delete;
     AudioClip& operator=(const AudioClip&) = delete;
 
-    // The asset path it was loaded by ("sounds/coin.wav").
+    // The asset path it was loaded by ("sounds/coin.ogg").
     const std::string& Path() const { return path_; }
-    // Where the file is on disk.
+    // Where the file is on disk; empty while it is pending.
     const std::filesystem::path& File() const { return file_; }
-    // Seconds of sound, from the header.
+    // Seconds of sound, from the header (0 until the file is read).
     float Length() const { return static_cast<float>(info_.Seconds()); }
     double LengthPrecise() const { return info_.Seconds(); }
-    const WavInfo& Info() const { return info_; }
+    const SoundInfo& Info() const { return info_; }
     // The whole file as it was read, for the mixer to decode.
     const std::string& Bytes() const { return bytes_; }
+
+    State GetState() const { return state_; }
+    bool IsReady() const { return state_ == State::Ready; }
+    // For a pending clip, looks once for its file (a stat in each asset folder) and reads it
+    // when it is there; one that arrived damaged is named in the world's log once and stays
+    // silent. Whether the clip is ready.
+    bool Arrive(World& world);
 
   private:
     friend class AudioSystem;
     std::string path_;
     std::filesystem::path file_;
-    WavInfo info_;
+    SoundInfo info_;
     std::string bytes_;
+    State state_ = State::Ready;
     // The mixer's decoded samples, made on first play and owned by the device
     // that made them (`chunkDevice_` tells which, so a stale one is never used).
     Mix_Chunk* chunk_ = nullptr;
@@ -73,7 +74,9 @@ class AudioClip {
 
 template <>
 struct AssetTraits<AudioClip> {
-    // Loads "sounds/<name>.wav" once per path through the world's asset store.
+    // Loads "sounds/<name>.ogg" (or .wav) once per path through the world's asset store. A
+    // file that is not there is an error, unless the store expects it later
+    // (AssetStore::ExpectLater): then the clip is pending.
     static AudioClip* Load(World& world, const std::string& path, std::string& error);
 };
 

@@ -10,6 +10,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/data/AssetStore.h"
 #include "engine/scene/World.h"
 
 namespace hw {
@@ -155,6 +156,38 @@ class MixerBackend final : public AudioBackend {
 
 }  // namespace
 
+std::vector<std::string> AudioSystem::CheckDecoding(World& world,
+                                                     const std::vector<const AudioClip*>& clips) {
+    std::vector<std::string> problems;
+    if (clips.empty()) return problems;
+    if (gMixerOpen) return {"the sounds cannot be decoded: the mixer is in use"};
+    // SDL's dummy driver plays nothing and needs no sound card; the environment's choice
+    // is set aside only for the while.
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    const bool open = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    if (!open || Mix_OpenAudio(22050, AUDIO_S16SYS, 2, 1024) != 0) {
+        problems.push_back(std::string("the sounds cannot be decoded: no audio device opens (") +
+                           SDL_GetError() + ")");
+        if (open) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return problems;
+    }
+    for (const AudioClip* clip : clips) {
+        if (!clip->IsReady()) continue;
+        const std::string& bytes = clip->Bytes();
+        Mix_Chunk* chunk = Mix_LoadWAV_RW(
+            SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+        if (chunk)
+            Mix_FreeChunk(chunk);
+        else
+            problems.push_back("sound " + world.Assets().Display(clip->Path()) +
+                               " cannot be decoded: " + Mix_GetError());
+    }
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return problems;
+}
+
 std::unique_ptr<AudioSystem> AudioSystem::Create(World& world, bool silent, std::string* note) {
     std::unique_ptr<AudioBackend> backend;
     bool isSilent = true;
@@ -178,6 +211,7 @@ std::unique_ptr<AudioSystem> AudioSystem::Create(World& world, bool silent, std:
 AudioSystem::AudioSystem(World& world, std::unique_ptr<AudioBackend> backend, bool silent)
     : FrameSystem(FramePhase::Sound), world_(world), backend_(std::move(backend)), silent_(silent) {
     owners_.reserve(64);
+    waiting_.reserve(64);
     backend_->Reserve(64);
     world_.Set<AudioSystem>(this);
     world_.AddSystem(this);
@@ -208,6 +242,7 @@ int AudioSystem::Acquire(AudioSource* source) {
     while (i < owners_.size() && owners_[i]) ++i;
     if (i == owners_.size()) {
         owners_.push_back(nullptr);
+        waiting_.push_back(false);
         backend_->Reserve(static_cast<int>(owners_.size()));
     }
     owners_[i] = source;
@@ -219,7 +254,7 @@ int AudioSystem::Acquire(AudioSource* source) {
 
 void AudioSystem::Release(int channel) {
     if (!Owns(channel) || !owners_[static_cast<std::size_t>(channel)]) return;
-    backend_->Stop(channel);
+    Stop(channel);
     owners_[static_cast<std::size_t>(channel)] = nullptr;
     --inUse_;
     if (static_cast<std::size_t>(channel) < firstFree_)
@@ -227,11 +262,33 @@ void AudioSystem::Release(int channel) {
 }
 
 void AudioSystem::Play(int channel, AudioClip& clip, bool loop, float volume) {
-    if (Owns(channel)) backend_->Play(channel, clip, clip.chunk_, clip.chunkDevice_, loop, volume);
+    if (!Owns(channel)) return;
+    const auto c = static_cast<std::size_t>(channel);
+    if (!clip.Arrive(world_)) {
+        waiting_[c] = loop && clip.GetState() == AudioClip::State::Pending;
+        return;
+    }
+    waiting_[c] = false;
+    backend_->Play(channel, clip, clip.chunk_, clip.chunkDevice_, loop, volume);
 }
 
 void AudioSystem::Stop(int channel) {
-    if (Owns(channel)) backend_->Stop(channel);
+    if (!Owns(channel)) return;
+    waiting_[static_cast<std::size_t>(channel)] = false;
+    backend_->Stop(channel);
+}
+
+void AudioSystem::SoundsArrived() {
+    for (std::size_t c = 0; c < owners_.size(); ++c) {
+        if (!waiting_[c]) continue;
+        AudioSource* source = owners_[c];
+        AudioClip* clip = source ? source->Clip() : nullptr;
+        if (!clip || clip->GetState() == AudioClip::State::Broken) {
+            waiting_[c] = false;
+            continue;
+        }
+        if (clip->Arrive(world_)) source->Play();
+    }
 }
 
 bool AudioSystem::IsPlaying(int channel) const {

@@ -34,12 +34,24 @@ class AudioSystem : public FrameSystem {
     AudioSystem(const AudioSystem&) = delete;
     AudioSystem& operator=(const AudioSystem&) = delete;
 
+    // Decodes each clip's samples as the mixer would to play them, on a device of no sound
+    // card opened for the while (so no world may hold the mixer meanwhile): one line, naming
+    // the file, for each clip that cannot be decoded, or for the device if it cannot open.
+    static std::vector<std::string> CheckDecoding(World& world,
+                                                  const std::vector<const AudioClip*>& clips);
+
     bool IsSilent() const { return silent_; }
     // Channels held by sources now, and the size of the channel table.
     int ChannelsInUse() const { return inUse_; }
     int ChannelCapacity() const { return static_cast<int>(owners_.size()); }
 
     void Run(World& world) override;
+
+    // The host has written sound files that clips were waiting for (a page, once its
+    // fetches are done): each source whose looping sound was asked for while its clip was
+    // pending starts it now. One-shot sounds asked for meanwhile stay unplayed; a late shot
+    // is worse than none. Any clip picks up its file by itself at its next play as well.
+    void SoundsArrived();
 
   private:
     friend class AudioSource;
@@ -60,6 +72,7 @@ class AudioSystem : public FrameSystem {
     bool silent_;
     bool paused_ = false;
     std::vector<AudioSource*> owners_;  // by channel; nullptr when free
+    std::vector<char> waiting_;         // by channel: a loop asked for on a pending clip
     int inUse_ = 0;
     std::size_t firstFree_ = 0;  // no free channel below this
 };

@@ -56,12 +56,25 @@ std::vector<AssetRoot> AssetStore::RootsFor(const fs::path& assetsDir, const fs:
     return roots;
 }
 
-std::optional<fs::path> AssetStore::Resolve(std::string_view rel) const {
-    // Asset paths stay inside the asset roots: no absolute paths, no "..".
-    fs::path r(rel);
-    if (rel.empty() || r.is_absolute()) return std::nullopt;
+namespace {
+// Asset paths stay inside the asset roots: no absolute paths, no "..".
+bool InsideTheRoots(const fs::path& r) {
+    if (r.empty() || r.is_absolute()) return false;
     for (const auto& part : r)
-        if (part == "..") return std::nullopt;
+        if (part == "..") return false;
+    return true;
+}
+}  // namespace
+
+bool AssetStore::ComesLater(std::string_view rel) const {
+    if (!InsideTheRoots(fs::path(rel))) return false;
+    return std::any_of(later_.begin(), later_.end(),
+                       [&](const std::string& folder) { return AssetRoot(fs::path(), folder).Holds(rel); });
+}
+
+std::optional<fs::path> AssetStore::Resolve(std::string_view rel) const {
+    fs::path r(rel);
+    if (!InsideTheRoots(r)) return std::nullopt;
     std::error_code ec;
     for (std::size_t i = 0; i < roots_.size(); ++i) {
         if (!roots_[i].Holds(rel)) continue;

@@ -52,6 +52,13 @@ class AssetStore {
         return fromOtherRoots_;
     }
 
+    // Files under `folder` ("sounds") may be written after the run has started, as a page
+    // writes the sounds it fetches after its first frame: an asset there that is not there
+    // yet may be loaded as one to come (each kind of asset says whether it can be).
+    void ExpectLater(std::string folder) { later_.push_back(std::move(folder)); }
+    // Whether rel is an asset path inside a folder given to ExpectLater.
+    bool ComesLater(std::string_view rel) const;
+
     Prefab* FindPrefab(std::string_view rel);
     Prefab& AddPrefab(std::string rel);
 
@@ -78,6 +85,7 @@ class AssetStore {
         return std::string(t.name()) + "|" + std::string(key);
     }
     std::vector<AssetRoot> roots_;
+    std::vector<std::string> later_;
     mutable std::map<std::string, std::filesystem::path, std::less<>> fromOtherRoots_;
     std::map<std::string, std::unique_ptr<Prefab>, std::less<>> prefabs_;
     std::map<std::string, std::shared_ptr<void>, std::less<>> cache_;

@@ -296,7 +296,7 @@ struct FieldTraits<T*> {
     }
 };
 
-// An asset file: "sprites/coin.svg", "sounds/coin.wav".
+// An asset file: "sprites/coin.svg", "sounds/coin.ogg".
 template <detail::Asset T>
 struct FieldTraits<T*> {
     static void Load(const Json& j, T*& v, const FieldCtx& fc) {

@@ -433,7 +433,7 @@ TEST(ProgramTest, CheckAndARunRefuseADamagedAssetFolder) {
               assets / "fonts" / "DejaVuSans-Bold.ttf");
     fs::path sound;
     for (const auto& e : fs::directory_iterator(fs::path(HW_BINARY).parent_path() / "generated" / "sounds"))
-        if (e.path().extension() == ".wav") sound = e.path();
+        if (e.path().extension() == ".ogg") sound = e.path();
     ASSERT_FALSE(sound.empty());
     cutInHalf(sound, assets / "sounds" / sound.filename());
     fs::remove(assets / "scenes" / "Menu.json");
@@ -445,7 +445,9 @@ TEST(ProgramTest, CheckAndARunRefuseADamagedAssetFolder) {
              std::string("sprites/coin.svg\" is cut short"),
              // Named only by code, never by a scene or template.
              std::string("sprites/ad_full.svg\" is cut short"),
-             "sounds/" + sound.filename().string() + ": the data chunk is cut short",
+             "sounds/" + sound.filename().string() + ": page ",
+             // The half of an Ogg file ends inside one of its pages.
+             std::string(") is cut short ("),
              std::string("fonts/DejaVuSans-Bold.ttf cannot be used"),
          }) {
         const std::size_t at = check.output.find(expected);
@@ -484,7 +486,7 @@ TEST(ProgramTest, AnAssetsFolderIsCheckedAlone) {
     fs::copy(fs::path(HW_BINARY).parent_path() / "generated" / "sounds", data / "sounds");
     std::vector<std::string> sounds;
     for (const auto& e : fs::directory_iterator(data / "sounds"))
-        if (e.path().extension() == ".wav") sounds.push_back("sounds/" + e.path().filename().string());
+        if (e.path().extension() == ".ogg") sounds.push_back("sounds/" + e.path().filename().string());
     ASSERT_FALSE(sounds.empty());
 
     const fs::path copy = dir.path / "copy";

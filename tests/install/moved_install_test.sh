@@ -17,7 +17,7 @@ cd "$tmp/elsewhere"
 export HOME="$tmp/home" XDG_DATA_HOME="$tmp/home/data"
 
 for f in bin/humanwall share/humanwall/physics.json share/humanwall/scenes/GamePlay.json \
-         share/humanwall/sounds/click.wav \
+         share/humanwall/sounds/click.ogg \
          share/applications/io.github.humanwall.HumanWall.desktop \
          share/metainfo/io.github.humanwall.HumanWall.metainfo.xml \
          share/icons/hicolor/scalable/apps/humanwall.svg \

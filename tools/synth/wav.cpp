@@ -4,9 +4,12 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <string>
+
+#include "engine/audio/SoundFile.h"
 
 namespace synth {
 
@@ -28,16 +31,6 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 
 void putTag(std::vector<std::uint8_t>& out, const char (&tag)[5]) {
     out.insert(out.end(), tag, tag + 4);
-}
-
-std::uint32_t get32(const std::vector<std::uint8_t>& in, std::size_t at) {
-    return static_cast<std::uint32_t>(in[at]) | static_cast<std::uint32_t>(in[at + 1]) << 8 |
-           static_cast<std::uint32_t>(in[at + 2]) << 16 |
-           static_cast<std::uint32_t>(in[at + 3]) << 24;
-}
-
-std::uint16_t get16(const std::vector<std::uint8_t>& in, std::size_t at) {
-    return static_cast<std::uint16_t>(in[at] | in[at + 1] << 8);
 }
 
 [[noreturn]] void bad(const std::filesystem::path& path, const std::string& what) {
@@ -102,32 +95,23 @@ void verifyWavFile(const std::filesystem::path& path, const std::vector<std::int
     const std::vector<std::uint8_t> expected = encodeWav(pcm);
     std::ifstream file(path, std::ios::binary);
     if (!file) bad(path, "cannot open to read back");
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    file.seekg(0, std::ios::beg);
-    if (size < 0) bad(path, "cannot tell its size");
-    std::vector<std::uint8_t> in(static_cast<std::size_t>(size));
-    file.read(reinterpret_cast<char*>(in.data()), static_cast<std::streamsize>(in.size()));
-    if (!file) bad(path, "read back failed");
-    const std::size_t dataBytes = pcm.size() * kBlockAlign;
-    if (in.size() != kWavHeaderBytes + dataBytes)
-        bad(path, "file is " + std::to_string(in.size()) + " bytes, expected " +
-                      std::to_string(kWavHeaderBytes + dataBytes));
-    auto tagIs = [&](std::size_t at, const char* tag) {
-        return std::equal(tag, tag + 4, in.begin() + static_cast<std::ptrdiff_t>(at));
-    };
-    if (!tagIs(0, "RIFF") || !tagIs(8, "WAVE") || !tagIs(12, "fmt ") || !tagIs(36, "data"))
-        bad(path, "chunk tags are wrong");
-    if (get32(in, 4) != 36 + dataBytes) bad(path, "RIFF size is wrong");
-    if (get32(in, 16) != 16 || get16(in, 20) != 1) bad(path, "not a plain PCM format block");
-    if (get16(in, 22) != kChannels) bad(path, "not mono");
-    if (get32(in, 24) != kSampleRate) bad(path, "wrong sample rate");
-    if (get32(in, 28) != kSampleRate * kBlockAlign || get16(in, 32) != kBlockAlign)
-        bad(path, "byte rate or block align is wrong");
-    if (get16(in, 34) != kBits) bad(path, "not 16-bit");
-    if (get32(in, 40) != dataBytes) bad(path, "data size is wrong");
-    if (std::memcmp(in.data() + kWavHeaderBytes, expected.data() + kWavHeaderBytes, dataBytes) != 0)
-        bad(path, "samples differ from what was written");
+    const std::string in{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (file.bad()) bad(path, "read back failed");
+    // Read as the game reads it.
+    hw::WavInfo info;
+    std::string why;
+    if (!hw::ParseWavInfo(in, info, why)) bad(path, why);
+    if (info.format != 1 || info.bitsPerSample != kBits) bad(path, "not 16-bit integer PCM");
+    if (info.channels != kChannels) bad(path, "not mono");
+    if (info.sampleRate != kSampleRate) bad(path, "wrong sample rate");
+    if (info.Frames() != pcm.size()) bad(path, "holds " + std::to_string(info.Frames()) +
+                                                   " samples, expected " +
+                                                   std::to_string(pcm.size()));
+    if (in.size() != expected.size()) bad(path, "file is " + std::to_string(in.size()) +
+                                                    " bytes, expected " +
+                                                    std::to_string(expected.size()));
+    if (std::memcmp(in.data(), expected.data(), expected.size()) != 0)
+        bad(path, "bytes differ from what was written");
 }
 
 }  // namespace synth

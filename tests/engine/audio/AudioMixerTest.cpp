@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/engine/audio/AudioTestSupport.h"
 
@@ -148,6 +149,61 @@ TEST_F(MixerWorld, AFileTheMixerCannotDecodeIsLoggedOnce) {
     for (const auto& e : w.world.GetLog().Entries()) errors += e.level == LogLevel::Error;
     EXPECT_LE(errors, 1);
     EXPECT_EQ(errors == 0, s->IsPlaying());
+}
+
+// The desktop's mixer decodes the game's Ogg sounds, to the length their header gives.
+TEST_F(MixerWorld, AnOggSoundPlaysAndDecodesToItsHeadersLength) {
+    AudioClip* clip = w.Clip("sounds/lose.ogg", test::GeneratedSound("lose.ogg"));
+    ASSERT_NE(clip, nullptr);
+    AudioSource* s = w.Source("s", clip);
+    s->Play();
+    EXPECT_TRUE(s->IsPlaying());
+    for (const auto& e : w.world.GetLog().Entries()) EXPECT_NE(e.level, LogLevel::Error) << e.text;
+
+    const std::string& bytes = clip->Bytes();
+    Mix_Chunk* chunk =
+        Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+    ASSERT_NE(chunk, nullptr) << Mix_GetError();
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    ASSERT_TRUE(Mix_QuerySpec(&rate, &format, &channels));
+    const uint64_t frames = chunk->alen / static_cast<uint64_t>(channels * SDL_AUDIO_BITSIZE(format) / 8);
+    if (rate == clip->Info().sampleRate)
+        EXPECT_EQ(frames, clip->Info().frames);
+    else  // resampled to the device's rate: the same length, to a block of the converter
+        EXPECT_NEAR(static_cast<double>(frames) / rate, clip->LengthPrecise(), 0.01);
+    Mix_FreeChunk(chunk);
+}
+
+TEST(AudioMixer, TheDecodingCheckNamesWhatTheMixerCannotDecode) {
+    test::AudioWorld w(false);
+    // Headers, lengths and checksums right, but the third header is of no known type: only
+    // decoding finds it.
+    std::vector<std::string> pages = test::OggPages(test::GeneratedSound("lose.ogg"));
+    std::string& headers = pages[1];
+    auto lacing = [&](std::size_t i) { return static_cast<unsigned char>(headers[27 + i]); };
+    // The comment header comes first on the page; the setup header follows it.
+    std::size_t setup = 27 + static_cast<unsigned char>(headers[26]);
+    for (std::size_t i = 0;; ++i) {
+        setup += lacing(i);
+        if (lacing(i) < 255) break;
+    }
+    ASSERT_EQ(headers[setup], 5);
+    headers[setup] = 7;
+    test::Reseal(headers);
+    const std::vector<const AudioClip*> clips = {
+        w.Clip("sounds/lose.ogg", test::GeneratedSound("lose.ogg")),
+        w.Clip("sounds/bad.ogg", test::Joined(pages)),
+        w.Clip("sounds/half.wav", test::Wav(22050, 11025)),
+    };
+    for (const AudioClip* c : clips) ASSERT_NE(c, nullptr);
+    const std::vector<std::string> problems = AudioSystem::CheckDecoding(w.world, clips);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].rfind("sound ", 0), 0u) << problems[0];
+    EXPECT_NE(problems[0].find("sounds/bad.ogg cannot be decoded: "), std::string::npos)
+        << problems[0];
+    // It lets the device go again.
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 }
 
 }  // namespace

@@ -293,5 +293,109 @@ TEST(AudioSystemTables, SourcesWithoutASystemAreQuietAndTolerant) {
     w.world.UnloadScene();
 }
 
+// Where the host writes its sounds late (a page, after its first frame), a scene loads before
+// them: its clips wait for their files, play nothing meanwhile and play once they are there.
+TEST(PendingClip, PlaysNothingUntilItsFileArrives) {
+    test::AudioWorld w;
+    w.assets.ExpectLater("sounds");
+    w.files.Write("scenes/Menu.json", R"({"entities": [
+        {"name": "Shot", "components": [{"type": "AudioSource", "clip": "sounds/shot.ogg"},
+                                        {"type": "AudioSource", "clip": "sounds/shot.ogg"}]},
+        {"name": "Music", "components": [{"type": "AudioSource", "clip": "sounds/music.ogg",
+                                          "loop": true, "playOnEnable": true}]},
+        {"name": "Stopped", "components": [{"type": "AudioSource", "clip": "sounds/music.ogg",
+                                            "loop": true}]},
+        {"name": "Late", "components": [{"type": "AudioSource", "clip": "sounds/late.ogg"}]},
+        {"name": "Bad", "components": [{"type": "AudioSource", "clip": "sounds/bad.ogg"}]}]})");
+    std::vector<std::string> errors;
+    ASSERT_TRUE(w.world.LoadSceneNow("Menu", &errors)) << errors.front();
+    auto source = [&](const char* name, int nth = 0) {
+        return w.world.Find(name)->GetComponent<AudioSource>(nth);
+    };
+    AudioSource* shot = source("Shot");
+    AudioSource* music = source("Music");
+    AudioSource* stopped = source("Stopped");
+    AudioSource* late = source("Late");
+    AudioSource* bad = source("Bad");
+    AudioClip* clip = shot->Clip();
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(source("Shot", 1)->Clip(), clip);  // loaded once, as any clip
+    EXPECT_EQ(clip->GetState(), AudioClip::State::Pending);
+    EXPECT_EQ(clip->Length(), 0.0f);
+
+    shot->Play();
+    stopped->Play();
+    stopped->Stop();  // a loop stopped before its file came (the sound switched off)
+    late->Play();
+    w.Step(10);
+    for (AudioSource* s : {shot, music, stopped, late}) EXPECT_FALSE(s->IsPlaying());
+
+    const std::string click = test::GeneratedSound("click.ogg");
+    w.files.Write("sounds/shot.ogg", click);
+    w.files.Write("sounds/music.ogg", test::GeneratedSound("music_menu.ogg"));
+    w.files.Write("sounds/late.ogg", click);
+    w.Step(10);
+    EXPECT_FALSE(music->IsPlaying());  // nothing looks for the files frame by frame
+
+    // The next play finds the file, and the sound lasts its length.
+    shot->Play();
+    EXPECT_EQ(clip->GetState(), AudioClip::State::Ready);
+    EXPECT_EQ(clip->File(), w.files.Dir() / "sounds/shot.ogg");
+    EXPECT_EQ(clip->Bytes(), click);
+    auto took = w.PlaysFor(*shot);
+    ASSERT_TRUE(took);
+    EXPECT_GE(*took, clip->LengthPrecise());
+    EXPECT_LT(*took, clip->LengthPrecise() + kDt);
+    EXPECT_GT(clip->LengthPrecise(), 0.0);
+
+    // The host's word starts the music that was asked for; not a stopped one, and not a
+    // one-shot sound, which would come late.
+    w.audio->SoundsArrived();
+    EXPECT_TRUE(music->IsPlaying());
+    EXPECT_FALSE(stopped->IsPlaying());
+    EXPECT_FALSE(late->IsPlaying());
+    late->Play();
+    EXPECT_TRUE(late->IsPlaying());
+
+    // A file that arrives damaged is named once, and its clip stays silent.
+    w.files.Write("sounds/bad.ogg", click.substr(0, click.size() / 2));
+    for (int i = 0; i < 3; ++i) bad->Play();
+    EXPECT_FALSE(bad->IsPlaying());
+    EXPECT_EQ(bad->Clip()->GetState(), AudioClip::State::Broken);
+    int named = 0;
+    for (const auto& e : w.world.GetLog().Entries())
+        named += e.level == LogLevel::Error && e.text.find("sounds/bad.ogg") != std::string::npos;
+    EXPECT_EQ(named, 1);
+}
+
+// Only what the host said comes later may be missing: elsewhere, or without its word, a
+// missing sound is refused by name.
+TEST(PendingClip, OnlyTheFolderTheHostNamedMayBeMissing) {
+    struct Case {
+        bool later;
+        const char* clip;
+        bool loads;
+    };
+    const std::vector<Case> cases = {
+        {true, "sounds/coming.ogg", true},
+        {true, "sounds/deeper/coming.wav", true},
+        {false, "sounds/coming.ogg", false},
+        {true, "music/coming.ogg", false},
+        {true, "soundsextra/coming.ogg", false},
+        {true, "sounds/../coming.ogg", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clip);
+        test::AudioWorld w;
+        if (c.later) w.assets.ExpectLater("sounds");
+        std::string error;
+        AudioClip* clip = AssetTraits<AudioClip>::Load(w.world, c.clip, error);
+        EXPECT_EQ(clip != nullptr, c.loads) << error;
+        if (!c.loads) {
+            EXPECT_EQ(error, std::string("sound '") + c.clip + "' is not in the asset folders");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace hw

@@ -1,5 +1,5 @@
-// WAV files written on the spot and a world with the silent audio system, for
-// the audio tests.
+// WAV files written on the spot, Ogg files taken apart page by page, and a world with the
+// silent audio system, for the audio tests.
 #pragma once
 
 #include <unistd.h>
@@ -7,13 +7,16 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/audio/SoundFile.h"
 #include "engine/data/AssetStore.h"
 #include "engine/scene/World.h"
 #include "tests/support/FreshDir.h"
@@ -45,6 +48,54 @@ inline std::string Riff(const std::string& chunks) {
 inline std::string Wav(int rate, int frames, int channels = 1, int bits = 16) {
     std::string data(static_cast<std::size_t>(frames * channels * bits / 8), '\0');
     return Riff(Chunk("fmt ", FmtBody(1, channels, rate, bits)) + Chunk("data", data));
+}
+
+// --- Ogg files: the build's own sounds, split into pages to be damaged one field at a time.
+// A whole file's bytes, read from disk.
+inline std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+// One of the sounds this build encoded ("lose.ogg").
+inline std::string GeneratedSound(const std::string& name) {
+    return ReadFile(std::filesystem::path(HW_GENERATED_ASSETS) / "sounds" / name);
+}
+// The pages of a well-formed Ogg file, each whole.
+inline std::vector<std::string> OggPages(const std::string& file) {
+    std::vector<std::string> pages;
+    std::size_t at = 0;
+    while (at + 27 <= file.size()) {
+        const std::size_t segments = static_cast<unsigned char>(file[at + 26]);
+        std::size_t size = 27 + segments;
+        for (std::size_t i = 0; i < segments; ++i)
+            size += static_cast<unsigned char>(file[at + 27 + i]);
+        pages.push_back(file.substr(at, size));
+        at += size;
+    }
+    return pages;
+}
+inline std::string Joined(const std::vector<std::string>& pages) {
+    std::string out;
+    for (const std::string& p : pages) out += p;
+    return out;
+}
+inline void Put32(std::string& bytes, std::size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
+}
+// A page given its right checksum again after an edit, so that only the edit is wrong.
+inline void Reseal(std::string& page) {
+    Put32(page, 22, 0);
+    Put32(page, 22, OggPageChecksum(page));
+}
+inline void SetGranule(std::string& page, uint64_t granule) {
+    Put32(page, 6, static_cast<uint32_t>(granule));
+    Put32(page, 10, static_cast<uint32_t>(granule >> 32));
+    Reseal(page);
+}
+inline uint64_t Granule(const std::string& page) {
+    uint64_t g = 0;
+    for (int i = 7; i >= 0; --i) g = g << 8 | static_cast<unsigned char>(page[6 + static_cast<std::size_t>(i)]);
+    return g;
 }
 
 class TempDir {
