@@ -19,7 +19,8 @@
     KIND(BOOM, "boom", "Boom Pool")                                       \
     KIND(NORMAL_ON_AIR, "normalOnAir", "Normal On Air Pool")              \
     KIND(BIG_ON_AIR, "bigOnAir", "Big On Air Pool")                       \
-    KIND(SHIP, "ship", "Ship Pool")
+    KIND(SHIP, "ship", "Ship Pool")                                       \
+    // a new kind is one more line above this one
 
 namespace game {
 

@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/audio/AudioSource.h"
@@ -52,6 +54,28 @@ struct BattleOptions {
     const char* ship = "templates/enemy_normal_ground.json";
 };
 
+// The battle controller's template of every enemy kind: the kinds these tests are
+// about with their own, any other with the rifleman's.
+inline std::string KindFields(const BattleOptions& o) {
+    const std::pair<std::string_view, const char*> own[] = {
+        {"normalOnGround", "templates/enemy_normal_ground.json"},
+        {"bigOnGround", "templates/enemy_big_ground.json"},
+        {"meleeOnGround", o.melee},
+        {"boom", o.boom},
+        {"normalOnAir", "templates/enemy_normal_air.json"},
+        {"bigOnAir", "templates/enemy_big_air.json"},
+        {"ship", o.ship},
+    };
+    std::string fields;
+    for (const EnemyKind& kind : kEnemyKinds) {
+        const char* path = "templates/enemy_normal_ground.json";
+        for (const auto& [field, p] : own)
+            if (field == kind.field) path = p;
+        fields += std::string("\"") + kind.field + "\": \"" + path + "\", ";
+    }
+    return fields;
+}
+
 // The battle scene, written as scenes/<name>.json of the fixture root.
 inline std::string BattleSceneJson(const BattleOptions& o) {
     std::string levels;
@@ -68,18 +92,7 @@ inline std::string BattleSceneJson(const BattleOptions& o) {
 )") + o.extraEntities +
            R"(
   { "name": "GameController", "behaviours": { "GameController": {
-      "normalOnGround": "templates/enemy_normal_ground.json",
-      "bigOnGround": "templates/enemy_big_ground.json",
-      "meleeOnGround": ")" +
-           o.melee + R"(",
-      "boom": ")" +
-           o.boom +
-           R"(",
-      "normalOnAir": "templates/enemy_normal_air.json",
-      "bigOnAir": "templates/enemy_big_air.json",
-      "ship": ")" +
-           o.ship +
-           R"(",
+      )" + KindFields(o) + R"(
       "humanBulletCollideTemplate": "templates/fx_human_bullet_collide.json",
       "enemyBulletCollideTemplate": "templates/fx_enemy_bullet_collide.json",
       "explosionTemplate": "templates/fx_explosion.json",
