@@ -20,17 +20,6 @@ namespace {
 
 static_assert(UpgradeLineKeys::kLevels == Menu::kMaxLevel);
 
-// The prices and shop texts of one line of the upgrade table, level by level.
-void TakeSales(const UpgradeLineKeys& line, std::vector<int>& prices,
-               std::array<std::string_view, Menu::kMaxLevel>& texts) {
-    prices.clear();
-    texts = {};
-    for (std::size_t i = 0; i < line.prices.size() && i < texts.size(); ++i) {
-        prices.push_back(line.prices[i]);
-        texts[i] = line.texts[i];
-    }
-}
-
 // Medal pictures of medals not yet earned: the scene's dimmed look.
 constexpr Color kUnearned{1, 1, 1, 100.0f / 255.0f};
 constexpr Color kEarned{1, 1, 1, 1};
@@ -59,6 +48,12 @@ void Stop(hw::AudioSource* source) {
 
 // The price of going from level to level + 1; the lists are checked to hold six entries
 // when loaded, but code may hand in any list.
+// The shop's text for buying level + 1, or none beyond the list.
+std::string_view TextAt(const std::vector<std::string>& texts, int level) {
+    if (level < 0 || static_cast<std::size_t>(level) >= texts.size()) return {};
+    return texts[static_cast<std::size_t>(level)];
+}
+
 int PriceAt(const std::vector<int>& cost, int level) {
     if (cost.empty()) return 0;
     return cost[static_cast<std::size_t>(std::clamp(level, 0, static_cast<int>(cost.size()) - 1))];
@@ -97,34 +92,15 @@ void Menu::Describe(Fields& f) {
     f("coinTxt", coinTxt, Required());
     f("costTxt", costTxt, Required());
     f("nextPower", nextPower, Required());
-    f("playerCostTxt", playerCostTxt, Required());
-    f("helperCostTxt", helperCostTxt, Required());
-    f("missileCostTxt", missileCostTxt, Required());
-    f("grenadeCostTxt", grenadeCostTxt, Required());
-    f("helperIcon", helperIcon, Required());
-    f("missileIcon", missileIcon, Required());
-    f("grenadeIcon", grenadeIcon, Required());
-    f("helperSpr", helperSpr, Required());
-    f("missileSpr", missileSpr, Required());
-    f("grenadeSpr", grenadeSpr, Required());
     f("buyButton", buyButton, Required());
-    // Prices and texts come from the shop's upgrade table, which the game's
-    // other readers share; a broken table fails this load.
+    // Prices, texts and keys come from the shop's upgrade table, which the game's
+    // other readers share; a broken table fails this load. The shop board has one row
+    // for each of its lines, in its order.
     upgrades_ = &UpgradeTable::Check(f.Context());
-    std::vector<int>* costs[kLineCount] = {&playerUpgradeCost, &helperUpgradeCost, &missileUpgradeCost,
-                                           &grenadeUpgradeCost};
-    for (int line = 0; line < kLineCount; ++line)
-        TakeSales(*upgrades_->Lines()[static_cast<std::size_t>(line)], *costs[line], nextPowers[static_cast<std::size_t>(line)]);
-    f("playerUpgradeIcon", playerUpgradeIcon, Required());
-    f("helperUpgradeIcon", helperUpgradeIcon, Required());
-    f("missileUpgradeIcon", missileUpgradeIcon, Required());
-    f("grenadeUpgradeIcon", grenadeUpgradeIcon, Required());
-    CheckCount(f, "playerUpgradeIcon", playerUpgradeIcon, kMaxLevel, "level marks");
-    CheckCount(f, "helperUpgradeIcon", helperUpgradeIcon, kMaxLevel, "level marks");
-    CheckCount(f, "missileUpgradeIcon", missileUpgradeIcon, kMaxLevel, "level marks");
-    CheckCount(f, "grenadeUpgradeIcon", grenadeUpgradeIcon, kMaxLevel, "level marks");
-    f("upgradeBorder", upgradeBorder, Required());
-    CheckCount(f, "upgradeBorder", upgradeBorder, kLineCount, "highlight frames");
+    f("rows", rows_, NonEmpty());
+    if (!rows_.empty() && rows_.size() != static_cast<std::size_t>(kLineCount))
+        f.Error("rows", "expected " + std::to_string(kLineCount) + " rows, one for each line of the upgrade table, got " +
+                            std::to_string(rows_.size()));
     f("soundImg", soundImg, Required());
     f("soundOn", soundOn, Required());
     f("soundOff", soundOff, Required());
@@ -163,52 +139,26 @@ void Menu::HandleRemoved() {
 
 // ---------------------------------------------------------------- lines
 
+void Menu::ShopRow::Describe(Fields& f) {
+    f("price", price, Required());
+    f("picture", picture);
+    f("openPicture", openPicture);
+    f("marks", marks, Required());
+    CheckCount(f, "marks", marks, kMaxLevel, "level marks");
+    f("border", border, Required());
+}
+
 Menu::Line Menu::LineAt(int line) const {
-    static const UpgradeLineKeys none;
-    const bool known = upgrades_ && line >= 0 && line < kLineCount;
-    const UpgradeLineKeys& keys = known ? *upgrades_->Lines()[static_cast<std::size_t>(line)] : none;
-    switch (line) {
-        case HELPER:
-            return {keys.shopRow,
-                    keys.saveKey,
-                    keys.unlockKey,
-                    &helperUpgradeCost,
-                    &helperUpgradeIcon,
-                    helperCostTxt,
-                    helperIcon,
-                    helperSpr,
-                    helperBuy};
-        case MISSILE:
-            return {keys.shopRow,
-                    keys.saveKey,
-                    keys.unlockKey,
-                    &missileUpgradeCost,
-                    &missileUpgradeIcon,
-                    missileCostTxt,
-                    missileIcon,
-                    missileSpr,
-                    missileBuy};
-        case GRENADE:
-            return {keys.shopRow,
-                    keys.saveKey,
-                    keys.unlockKey,
-                    &grenadeUpgradeCost,
-                    &grenadeUpgradeIcon,
-                    grenadeCostTxt,
-                    grenadeIcon,
-                    grenadeSpr,
-                    grenadeBuy};
-        default:
-            return {keys.shopRow,
-                    keys.saveKey,
-                    keys.unlockKey,
-                    &playerUpgradeCost,
-                    &playerUpgradeIcon,
-                    playerCostTxt,
-                    nullptr,
-                    nullptr,
-                    playerBuy};
-    }
+    static const UpgradeLineKeys noKeys;
+    static const ShopRow noRow;
+    const bool known = line >= 0 && line < kLineCount;
+    const UpgradeLineKeys& keys =
+        known && upgrades_ ? *upgrades_->Lines()[static_cast<std::size_t>(line)] : noKeys;
+    const ShopRow& row = known && static_cast<std::size_t>(line) < rows_.size()
+                             ? rows_[static_cast<std::size_t>(line)]
+                             : noRow;
+    return {keys.shopRow, keys.saveKey, keys.unlockKey, &keys.prices, &keys.texts,
+            &row.marks, row.price, row.picture, row.openPicture};
 }
 
 int Menu::LineNamed(std::string_view entityName) const {
@@ -216,18 +166,11 @@ int Menu::LineNamed(std::string_view entityName) const {
 }
 
 void Menu::Select(int line) {
-    playerBuy = line == PLAYER;
-    helperBuy = line == HELPER;
-    missileBuy = line == MISSILE;
-    grenadeBuy = line == GRENADE;
+    selected_ = line;
 }
 
 int Menu::SelectedLine() const {
-    if (playerBuy) return PLAYER;
-    if (helperBuy) return HELPER;
-    if (missileBuy) return MISSILE;
-    if (grenadeBuy) return GRENADE;
-    return -1;
+    return selected_;
 }
 
 int Menu::SavedLevel(std::string_view key) const {
@@ -256,9 +199,9 @@ int Menu::NextPrice(int line) const {
 
 Entity* Menu::LineBorder(int line) const {
     if (line < 0 || line >= kLineCount) return nullptr;
-    for (Entity* border : upgradeBorder)
-        if (border && border->Parent() && border->Parent()->Name() == LineAt(line).entityName)
-            return border;
+    for (const ShopRow& row : rows_)
+        if (row.border && row.border->Parent() && row.border->Parent()->Name() == LineAt(line).entityName)
+            return row.border;
     return nullptr;
 }
 
@@ -355,7 +298,7 @@ void Menu::UpgradeHighlight(Entity* border) {
         ShowText(costTxt, "-");
         ShowText(nextPower, "");
     } else {
-        ShowText(nextPower, nextPowers[line][level]);
+        ShowText(nextPower, TextAt(*l.texts, level));
         int price = PriceAt(*l.cost, level);
         SetActive(buyButton, CanPay(Coins(), price));
         ShowInt(costTxt, price);
@@ -366,8 +309,8 @@ void Menu::UpgradeHighlight(Entity* border) {
 
 void Menu::ToggleUpgradeBoard(Entity* border) {
     SetActive(border, true);
-    for (Entity* other : upgradeBorder)
-        if (other != border) SetActive(other, false);
+    for (const ShopRow& row : rows_)
+        if (row.border != border) SetActive(row.border, false);
 }
 
 // The buy button is hidden when the price is out of reach, but a second click in the same
@@ -379,12 +322,11 @@ void Menu::Buy() {
     if (price < 0 || !CanPay(Coins(), price)) return;
     if (soundTurnOn) Play(buyAS);
     Line l = LineAt(line);
-    BuyUpgrade(l.levelKey, *l.cost, std::span<const std::string_view>(nextPowers[line]).subspan(1),
-               l.costTxt, *l.marks);
+    BuyUpgrade(l.levelKey, *l.cost, *l.texts, l.costTxt, *l.marks);
 }
 
 bool Menu::BuyUpgrade(std::string_view key, const std::vector<int>& iupgradeCost,
-                      std::span<const std::string_view> powers, hw::Label* tcostTxt,
+                      const std::vector<std::string>& powers, hw::Label* tcostTxt,
                       const std::vector<Entity*>& upgradeIcon) {
     hw::PreferenceStore& prefs = GetWorld().Prefs();
     const int i = std::max(0, prefs.GetInt(key, 0));
@@ -410,8 +352,8 @@ bool Menu::BuyUpgrade(std::string_view key, const std::vector<int>& iupgradeCost
         return true;
     }
     ShowMark(upgradeIcon, i);
-    ShowText(nextPower,
-             static_cast<std::size_t>(i) < powers.size() ? powers[i] : std::string_view());
+    // What the next purchase brings: the text of level i + 2.
+    ShowText(nextPower, TextAt(powers, i + 1));
     const int next = iupgradeCost[static_cast<std::size_t>(i + 1)];
     ShowInt(costTxt, next);
     ShowInt(tcostTxt, next);
@@ -428,7 +370,7 @@ void Menu::ResetAllUpgrade() {
     int line = SelectedLine();
     if (line < 0) return;
     Line l = LineAt(line);
-    ShowText(nextPower, nextPowers[line][0]);
+    ShowText(nextPower, TextAt(*l.texts, 0));
     ShowText(costTxt, l.costTxt ? std::string_view(l.costTxt->Text()) : std::string_view());
     SetActive(buyButton, CanPay(Coins(), PriceAt(*l.cost, 0)));
 }

@@ -53,7 +53,7 @@ class Menu : public WorldService<Menu, RewardTaker> {
     // One purchase of the line stored under key; false (nothing bought, nothing shown) when the
     // line is at its top level or the coins do not cover the next price.
     bool BuyUpgrade(std::string_view key, const std::vector<int>& iupgradeCost,
-                    std::span<const std::string_view> powers, hw::Label* tcostTxt,
+                    const std::vector<std::string>& powers, hw::Label* tcostTxt,
                     const std::vector<Entity*>& upgradeIcon);
     // Takes every bought level of one line back and refunds its full price.
     void ResetUpgrade(std::string_view key, const std::vector<int>& upgradeCost,
@@ -84,18 +84,30 @@ class Menu : public WorldService<Menu, RewardTaker> {
     void HandleRemoved() override;
 
   private:
+    // One row of the shop board, in the scene: its price, its picture (a lockable
+    // line's shows locked until the line opens, then openPicture), its six level marks
+    // and the highlight frame its button passes to UpgradeHighlight.
+    struct ShopRow {
+        hw::Label* price = nullptr;
+        hw::Image* picture = nullptr;
+        hw::Sprite* openPicture = nullptr;
+        std::vector<Entity*> marks;
+        Entity* border = nullptr;
+        void Describe(Fields& f);
+    };
+    // A line of the table with its row.
     struct Line {
         std::string_view entityName;
         std::string_view levelKey;
         std::string_view unlockKey;  // empty: always open
         const std::vector<int>* cost;
+        const std::vector<std::string>* texts;
         const std::vector<Entity*>* marks;
         hw::Label* costTxt;
-        hw::Image* icon;  // null for the player line
+        hw::Image* icon;
         hw::Sprite* spr;
-        bool selected;
     };
-    // line must be 0..3.
+    // Outside 0..kLineCount - 1, a line of nothing.
     Line LineAt(int line) const;
     // The line whose entity bears this name, or -1.
     int LineNamed(std::string_view entityName) const;
@@ -119,30 +131,9 @@ class Menu : public WorldService<Menu, RewardTaker> {
     hw::Label* coinTxt = nullptr;
     hw::Label* costTxt = nullptr;
     hw::Label* nextPower = nullptr;
-    hw::Label* playerCostTxt = nullptr;
-    hw::Label* helperCostTxt = nullptr;
-    hw::Label* missileCostTxt = nullptr;
-    hw::Label* grenadeCostTxt = nullptr;
-    hw::Image* helperIcon = nullptr;
-    hw::Image* missileIcon = nullptr;
-    hw::Image* grenadeIcon = nullptr;
-    hw::Sprite* helperSpr = nullptr;
-    hw::Sprite* missileSpr = nullptr;
-    hw::Sprite* grenadeSpr = nullptr;
     Entity* buyButton = nullptr;
-    // From the upgrade table: prices by level bought (price i buys level i + 1), and
-    // what the next purchase brings, by line and by the level the line is at now.
     const UpgradeTable* upgrades_ = nullptr;  // the world's, read at load
-    std::vector<int> playerUpgradeCost;
-    std::vector<int> helperUpgradeCost;
-    std::vector<int> missileUpgradeCost;
-    std::vector<int> grenadeUpgradeCost;
-    std::array<std::array<std::string_view, kMaxLevel>, kLineCount> nextPowers{};
-    std::vector<Entity*> playerUpgradeIcon;
-    std::vector<Entity*> helperUpgradeIcon;
-    std::vector<Entity*> missileUpgradeIcon;
-    std::vector<Entity*> grenadeUpgradeIcon;
-    std::vector<Entity*> upgradeBorder;
+    std::vector<ShopRow> rows_;                // by line
     hw::Image* soundImg = nullptr;
     hw::Sprite* soundOn = nullptr;
     hw::Sprite* soundOff = nullptr;
@@ -151,10 +142,7 @@ class Menu : public WorldService<Menu, RewardTaker> {
     hw::AudioSource* shopAS = nullptr;
     hw::AudioSource* btnclickAS = nullptr;
     hw::AudioSource* buyAS = nullptr;
-    bool playerBuy = false;
-    bool helperBuy = false;
-    bool missileBuy = false;
-    bool grenadeBuy = false;
+    int selected_ = -1;
     bool soundTurnOn = false;
 };
 

@@ -447,6 +447,33 @@ TEST_F(MenuTest, APriceListShorterThanSixIsALoadError) {
     EXPECT_EQ(g.world().Get<Menu>(), nullptr);
 }
 
+// The shop board sells each line of the table from its own row: a row too few, or a row
+// without its six level marks, is a load error at the menu's template.
+TEST_F(MenuTest, AShopBoardThatDoesNotMatchTheTableIsALoadError) {
+    struct Case {
+        const char* what;
+        void (*spoil)(hw::Json& menu);
+        const char* error;
+    };
+    const Case cases[] = {
+        {"a row missing", [](hw::Json& m) { m["rows"].erase(3); },
+         "/rows: expected 4 rows, one for each line of the upgrade table, got 3"},
+        {"a mark missing", [](hw::Json& m) { m["rows"][1]["marks"].erase(5); },
+         "/rows/1/marks: expected 6 level marks, got 5"},
+        {"no price", [](hw::Json& m) { m["rows"][2].erase("price"); }, "/rows/2/price: a value is required"},
+    };
+    for (const Case& c : cases) {
+        hw::test::GameWorld world;
+        hw::Json menu = Asset("templates/menu.json");
+        c.spoil(menu["behaviours"]["Menu"]);
+        world.WriteAsset("templates/menu.json", menu.dump());
+        std::string all;
+        for (const auto& e : world.LoadErrors("Menu")) all += e + "\n";
+        EXPECT_NE(all.find(c.error), std::string::npos) << c.what << ":\n" << all;
+        EXPECT_EQ(world.world().Get<Menu>(), nullptr) << c.what;
+    }
+}
+
 // ---------------------------------------------------------------- boards, music, battle
 
 TEST_F(MenuTest, TheShopOperationStartsABattleBeforeTheFirstWin) {
