@@ -13,14 +13,10 @@ namespace app {
 class AutoplayTurn : public hw::FrameSystem {
   public:
     AutoplayTurn(hw::World& world, game::AutoPlayer& player)
-        : FrameSystem(hw::FramePhase::Players), world_(world), player_(player) {
-        world.AddSystem(this);
-    }
-    ~AutoplayTurn() override { world_.RemoveSystem(this); }
+        : FrameSystem(world, hw::FramePhase::Players), player_(player) {}
     void Run(hw::World& world) override { player_.Update(world.Get<hw::Input>()->Blocked()); }
 
   private:
-    hw::World& world_;
     game::AutoPlayer& player_;
 };
 

@@ -9,10 +9,7 @@ AdsSystem& AdsSystem::Install(World& world, AdNetwork::Config config) {
 }
 
 AdsSystem::AdsSystem(World& world, AdNetwork::Config config)
-    : FrameSystem(FramePhase::Ads), world_(world), network_(config) {
-    world.Set<AdNetwork>(&network_);
-    world.Set<AdsSystem>(this);
-    world.AddSystem(this);
+    : FrameSystem(world, FramePhase::Ads), world_(world), network_(config) {
     if (auto* input = world.Get<Input>()) input->SetCover(this);
     renderer_ = world.Get<Renderer>();
     if (renderer_) renderer_->AddOverlay(this);
@@ -24,9 +21,6 @@ AdsSystem::~AdsSystem() {
         input->SetCover(nullptr);
         input->SetBlocked(false);
     }
-    world_.RemoveSystem(this);
-    if (world_.Get<AdsSystem>() == this) world_.Set<AdsSystem>(nullptr);
-    if (world_.Get<AdNetwork>() == &network_) world_.Set<AdNetwork>(nullptr);
 }
 
 void AdsSystem::Run(World& world) {

@@ -13,6 +13,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/FrameSystem.h"
+#include "engine/scene/World.h"
 
 namespace hw {
 class World;
@@ -62,6 +63,9 @@ class AdsSystem : public FrameSystem, public OverlayDrawer, public PointerCover 
     AdNetwork network_;
     std::unique_ptr<AdPresenter> presenter_;
     Renderer* renderer_ = nullptr;
+    // Last: the network and its presenter are found only while they live.
+    ServiceSlot<AdNetwork> networkService_{world_, &network_};
+    ServiceSlot<AdsSystem> service_{world_, this};
 };
 
 }  // namespace hw::ads

@@ -209,12 +209,13 @@ std::unique_ptr<AudioSystem> AudioSystem::Create(World& world, bool silent, std:
 }
 
 AudioSystem::AudioSystem(World& world, std::unique_ptr<AudioBackend> backend, bool silent)
-    : FrameSystem(FramePhase::Sound), world_(world), backend_(std::move(backend)), silent_(silent) {
+    : FrameSystem(world, FramePhase::Sound),
+      world_(world),
+      backend_(std::move(backend)),
+      silent_(silent) {
     owners_.reserve(64);
     waiting_.reserve(64);
     backend_->Reserve(64);
-    world_.Set<AudioSystem>(this);
-    world_.AddSystem(this);
 }
 
 AudioSystem::~AudioSystem() {
@@ -223,8 +224,6 @@ AudioSystem::~AudioSystem() {
             s->system_ = nullptr;
             s->channel_ = -1;
         }
-    world_.RemoveSystem(this);
-    if (world_.Get<AudioSystem>() == this) world_.Set<AudioSystem>(nullptr);
 }
 
 void AudioSystem::Run(World& world) {

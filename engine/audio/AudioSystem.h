@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/scene/FrameSystem.h"
+#include "engine/scene/World.h"
 
 namespace hw {
 
@@ -75,6 +76,8 @@ class AudioSystem : public FrameSystem {
     std::vector<char> waiting_;         // by channel: a loop asked for on a pending clip
     int inUse_ = 0;
     std::size_t firstFree_ = 0;  // no free channel below this
+    // Last: the system is found only while everything above lives.
+    ServiceSlot<AudioSystem> service_{world_, this};
 };
 
 }  // namespace hw

@@ -6,17 +6,12 @@
 
 namespace hw {
 
-Input::Input(World& world) : FrameSystem(FramePhase::Input), world_(world) {
+Input::Input(World& world) : FrameSystem(world, FramePhase::Input), world_(world) {
     queue_.reserve(64);
     dispatching_.reserve(64);
-    world_.Set<Input>(this);
-    world_.AddSystem(this);
 }
 
-Input::~Input() {
-    world_.RemoveSystem(this);
-    if (world_.Get<Input>() == this) world_.Set<Input>(nullptr);
-}
+Input::~Input() = default;
 
 void Input::Queue(EventKind kind, PointerId id, Vec2 pos) {
     if (blocked_ || id >= kMaxPointers) return;

@@ -14,6 +14,7 @@
 #include "engine/base/Math.h"
 #include "engine/input/Pointer.h"
 #include "engine/scene/FrameSystem.h"
+#include "engine/scene/World.h"
 
 namespace hw {
 
@@ -30,7 +31,7 @@ class PointerCover {
 
 class Input : public FrameSystem {
   public:
-    // Registers itself: world.Set<Input>(this) and a frame system of the world.
+    // The world's Input and a frame system of it for as long as it lives.
     explicit Input(World& world);
     ~Input() override;
     Input(const Input&) = delete;
@@ -125,6 +126,7 @@ class Input : public FrameSystem {
     int FingerSlot(int64_t finger) const;
 
     World& world_;
+    ServiceSlot<Input> service_{world_, this};
     Tap* tap_ = nullptr;
     std::vector<Event> queue_;
     std::vector<Event> dispatching_;

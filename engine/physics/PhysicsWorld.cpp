@@ -115,7 +115,7 @@ class PhysicsWorld::Listener : public b2ContactListener {
     std::vector<Contact>& out_;
 };
 
-PhysicsWorld::PhysicsWorld(World& w) : FrameSystem(FramePhase::Physics), world_(w) {
+PhysicsWorld::PhysicsWorld(World& w) : FrameSystem(w, FramePhase::Physics), world_(w) {
     std::vector<std::string> errors;
     if (!LoadConfig(w, config_, errors)) {
         for (const auto& e : errors) w.GetLog().Error(e);
@@ -137,17 +137,9 @@ PhysicsWorld::PhysicsWorld(World& w) : FrameSystem(FramePhase::Physics), world_(
     toList_.reserve(256);
     free_.reserve(256);
     toPark_.reserve(64);
-    w.Set<PhysicsWorld>(this);
-    w.Set<Physics>(this);
-    w.AddSystem(this);
 }
 
 PhysicsWorld::~PhysicsWorld() {
-    world_.RemoveSystem(this);
-    if (world_.Get<PhysicsWorld>() == this) {
-        world_.Set<PhysicsWorld>(nullptr);
-        world_.Set<Physics>(nullptr);
-    }
     // Components that outlive the physics world forget their bodies, so their
     // later hooks do nothing.
     for (const auto& rec : records_) {

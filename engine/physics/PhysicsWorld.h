@@ -60,6 +60,7 @@
 #include "engine/physics/PhysicsConfig.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/scene/FrameSystem.h"
+#include "engine/scene/World.h"
 
 namespace hw {
 
@@ -102,8 +103,8 @@ class PhysicsWorld : public FrameSystem, public Physics {
     static constexpr int kVelocityIterations = 8;
     static constexpr int kPositionIterations = 3;
 
-    // Reads assets/physics.json (errors go to the world's log) and registers itself
-    // as the world's PhysicsWorld (and Physics) and as a frame system. Destroy it before the world.
+    // Reads assets/physics.json (errors go to the world's log). The world's PhysicsWorld (and
+    // Physics) and a frame system while it lives. Destroy it before the world.
     explicit PhysicsWorld(World& w);
     ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;
@@ -231,6 +232,8 @@ class PhysicsWorld : public FrameSystem, public Physics {
     void QuerySwept(OverlapQuery& q, uint32_t layerMask);
 
     World& world_;
+    ServiceSlot<PhysicsWorld> service_{world_, this};
+    ServiceSlot<Physics> physicsService_{world_, this};
     PhysicsConfig config_;
     std::unique_ptr<b2World> b2_;
     std::unique_ptr<b2World> parked_;

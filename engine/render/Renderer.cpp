@@ -98,7 +98,7 @@ constexpr std::size_t kMaxPreparedBytes = std::size_t(256) << 20;
 }  // namespace
 
 Renderer::Renderer(World& world)
-    : FrameSystem(FramePhase::Render), world_(world), screen_(world) {
+    : FrameSystem(world, FramePhase::Render), world_(world), screen_(world) {
     overlays_.reserve(8);
     overlayAdds_.reserve(4);
     prepared_.reserve(1024);
@@ -109,8 +109,7 @@ Renderer::~Renderer() {
     // Overlays that made textures for this renderer free them while it still lives.
     std::vector<OverlayDrawer*> overlays = overlays_;
     for (OverlayDrawer* d : overlays) d->RendererGoing(*this);
-    world_.RemoveSystem(this);
-    if (world_.Get<Renderer>() == this) world_.Set<Renderer>(nullptr);
+    service_.reset();
     ClearTextures();
     if (sdl_) SDL_DestroyRenderer(sdl_);
     if (window_) SDL_DestroyWindow(window_);
@@ -122,8 +121,8 @@ bool Renderer::Init(std::string* error) {
     SDL_RendererInfo info{};
     software_ = SDL_GetRendererInfo(sdl_, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE);
     UpdateLayout();
-    world_.Set<Renderer>(this);
-    world_.AddSystem(this);
+    // Found by the world once it can draw.
+    service_.emplace(world_, this);
     sprites_.Collect(world_);
     (void)error;
     return true;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "engine/render/SpriteList.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/FrameSystem.h"
+#include "engine/scene/World.h"
 
 namespace hw {
 
@@ -43,7 +45,7 @@ class Renderer : public FrameSystem {
     static constexpr int kReferenceWidth = 800, kReferenceHeight = 480;
 
     // A resizable vsync window titled "Human Wall", filled whatever its shape and
-    // drawn at its real output pixel size. Registers itself: world.Set<Renderer>, AddSystem;
+    // drawn at its real output pixel size. The world's Renderer while it lives;
     // make it after the world and drop it before the world goes.
     static std::unique_ptr<Renderer> CreateWindowed(World& world, int w, int h, bool fullscreen,
                                                     std::string* error);
@@ -187,6 +189,7 @@ class Renderer : public FrameSystem {
     void SetIcon();
 
     World& world_;
+    std::optional<ServiceSlot<Renderer>> service_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdl_ = nullptr;
     SDL_Surface* surface_ = nullptr;  // offscreen target

@@ -7,17 +7,12 @@
 namespace hw {
 
 VisibilitySystem::VisibilitySystem(World& world)
-    : FrameSystem(FramePhase::Visibility), world_(world) {
+    : FrameSystem(world, FramePhase::Visibility), world_(world) {
     left_.reserve(64);
-    world.Set<VisibilitySystem>(this);
-    world.AddSystem(this);
     sprites_.Collect(world);
 }
 
-VisibilitySystem::~VisibilitySystem() {
-    world_.RemoveSystem(this);
-    if (world_.Get<VisibilitySystem>() == this) world_.Set<VisibilitySystem>(nullptr);
-}
+VisibilitySystem::~VisibilitySystem() = default;
 
 void VisibilitySystem::Run(World& world) {
     const Camera* camera = world.Get<Camera>();

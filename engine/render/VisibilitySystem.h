@@ -7,6 +7,7 @@
 
 #include "engine/render/SpriteList.h"
 #include "engine/scene/FrameSystem.h"
+#include "engine/scene/World.h"
 
 namespace hw {
 
@@ -15,7 +16,7 @@ class World;
 
 class VisibilitySystem : public FrameSystem {
   public:
-    // Registers itself: world.Set<VisibilitySystem>(this) and AddSystem. Make it
+    // The world's VisibilitySystem and a frame system while it lives. Make it
     // after the world and drop it before the world goes.
     explicit VisibilitySystem(World& world);
     ~VisibilitySystem() override;
@@ -33,6 +34,7 @@ class VisibilitySystem : public FrameSystem {
     void Forget(SpriteRenderer* r);
 
     World& world_;
+    ServiceSlot<VisibilitySystem> service_{world_, this};
     SpriteList sprites_{SpriteList::kVisibility};
     std::vector<SpriteRenderer*> left_;
 };

@@ -3,8 +3,9 @@
 // with what the world itself does in it, and a compile-time check holds that it names each
 // phase once, in this order. An engine subsystem (input, ads, physics, visibility, drawing)
 // names the phase it runs in, so nothing depends on the order in which the systems were
-// made. The world owns the systems it is given (World::Own) and destroys them in reverse
-// phase order after its scene is unloaded.
+// made. A system takes part in the frame from when it is made until it is destroyed. The
+// world owns the systems it is given (World::Own) and destroys them in reverse phase order
+// after its scene is unloaded.
 #pragma once
 
 #include <cstdint>
@@ -50,8 +51,11 @@ enum class FramePhase : uint8_t {
 
 class FrameSystem {
   public:
-    explicit FrameSystem(FramePhase phase) : phase_(phase) {}
-    virtual ~FrameSystem() = default;
+    // Takes part in the world's frame, in `phase`, from now until it is destroyed.
+    FrameSystem(World& world, FramePhase phase);
+    virtual ~FrameSystem();
+    FrameSystem(const FrameSystem&) = delete;
+    FrameSystem& operator=(const FrameSystem&) = delete;
     FramePhase Phase() const { return phase_; }
 
     // Once per frame, in the system's phase. A physics system is stepped through
@@ -62,6 +66,7 @@ class FrameSystem {
     virtual void OnSceneUnloading(World&) {}
 
   private:
+    World& frameWorld_;
     FramePhase phase_;
 };
 

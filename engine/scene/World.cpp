@@ -50,6 +50,14 @@ void* World::GetService(const std::type_info* t) const {
     return nullptr;
 }
 
+FrameSystem::FrameSystem(World& world, FramePhase phase) : frameWorld_(world), phase_(phase) {
+    world.AddSystem(this);
+}
+
+FrameSystem::~FrameSystem() {
+    frameWorld_.RemoveSystem(this);
+}
+
 void World::AddSystem(FrameSystem* s) {
     auto after = std::upper_bound(systems_.begin(), systems_.end(), s->Phase(),
                                   [](FramePhase p, const FrameSystem* x) { return p < x->Phase(); });

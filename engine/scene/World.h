@@ -43,7 +43,8 @@ class World {
     PreferenceStore& Prefs() { return *prefs_; }
     void SetPrefs(PreferenceStore* p) { prefs_ = p; }
 
-    // Engine subsystems register themselves by type: world.Set<PhysicsWorld>(&physics).
+    // Engine subsystems are found by type: world.Get<PhysicsWorld>(). A subsystem is the
+    // world's T while it keeps a ServiceSlot<T> (below); Set is for what is not a subsystem.
     template <class T>
     void Set(T* service) {
         SetService(&typeid(T), service);
@@ -64,11 +65,9 @@ class World {
         Set<T>(t);
         return *t;
     }
-    // Frame systems take part in the frame in their phase (FrameSystem.h). A system
-    // registers itself when made and unregisters when destroyed; within one phase
-    // systems run in the order they registered.
-    void AddSystem(FrameSystem* s);
-    void RemoveSystem(FrameSystem* s);
+    // Frame systems take part in the frame in their phase from when they are made until
+    // they are destroyed (FrameSystem.h); within one phase systems run in the order they
+    // were made.
     // The world keeps the system until it is destroyed itself: after its scene is
     // unloaded, in reverse phase order (drawing first, the ad network last).
     template <class T>
@@ -178,6 +177,9 @@ class World {
     void SetLayerNames(std::vector<std::string> names) { layerNames_ = std::move(names); }
 
   private:
+    friend class FrameSystem;
+    void AddSystem(FrameSystem* s);
+    void RemoveSystem(FrameSystem* s);
     // What the world does itself in one phase of a tick, and when the phase's systems run.
     enum class PhaseSystems : uint8_t { Run, StepByWorld, RunWhenDrawn };
     struct PhaseStep {
@@ -244,6 +246,24 @@ class World {
     int speed_ = 1;
     bool headless_ = true;
     int64_t sceneFrames_ = 0;
+};
+
+// Makes a subsystem the world's T (World::Get<T>) for as long as it lives: a subsystem keeps
+// one as a member, so that it is found from when it is made until it is destroyed, and a
+// member declared after what it needs is found only while that lives.
+template <class T>
+class ServiceSlot {
+  public:
+    ServiceSlot(World& world, T* self) : world_(world), self_(self) { world_.Set<T>(self); }
+    ~ServiceSlot() {
+        if (world_.Get<T>() == self_) world_.Set<T>(nullptr);
+    }
+    ServiceSlot(const ServiceSlot&) = delete;
+    ServiceSlot& operator=(const ServiceSlot&) = delete;
+
+  private:
+    World& world_;
+    T* self_;
 };
 
 }  // namespace hw

@@ -21,18 +21,14 @@ UiSystem& UiSystem::Of(World& world) {
     return ui;
 }
 
-UiSystem::UiSystem(World& world) : FrameSystem(FramePhase::Input), world_(world) {
+UiSystem::UiSystem(World& world) : FrameSystem(world, FramePhase::Input), world_(world) {
     elements_.reserve(64);
     order_.reserve(64);
-    world.Set<UiSystem>(this);
-    world.AddSystem(this);
 }
 
 // The world's scene is gone by now; the renderer, if one is still attached, is not.
 UiSystem::~UiSystem() {
     DetachRenderer();
-    world_.RemoveSystem(this);
-    if (world_.Get<UiSystem>() == this) world_.Set<UiSystem>(nullptr);
 }
 
 void UiSystem::AttachRenderer(Renderer& r) {

@@ -12,6 +12,7 @@
 #include "engine/input/Pointer.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/FrameSystem.h"
+#include "engine/scene/World.h"
 
 namespace hw {
 
@@ -85,6 +86,7 @@ class UiSystem : public FrameSystem, public OverlayDrawer {
     void UseRenderer(Renderer& r);
 
     World& world_;
+    ServiceSlot<UiSystem> service_{world_, this};
     Renderer* renderer_ = nullptr;
     int generation_ = 0;
     std::vector<UiElement*> elements_;

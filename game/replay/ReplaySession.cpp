@@ -84,13 +84,9 @@ void ReplayRecorder::FrameDone() {
 // ---------------------------------------------------------------- playing back
 
 ReplayPlayer::ReplayPlayer(hw::World& world, const Replay& replay)
-    : FrameSystem(hw::FramePhase::Players), world_(world), replay_(replay) {
-    world_.AddSystem(this);
-}
+    : FrameSystem(world, hw::FramePhase::Players), world_(world), replay_(replay) {}
 
-ReplayPlayer::~ReplayPlayer() {
-    world_.RemoveSystem(this);
-}
+ReplayPlayer::~ReplayPlayer() = default;
 
 namespace {
 void Apply(hw::World& world, const ReplayEvent& e) {

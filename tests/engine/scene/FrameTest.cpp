@@ -17,19 +17,13 @@ namespace {
 
 struct Tracer : FrameSystem {
     Tracer(World& w, FramePhase p, std::string name, std::vector<std::string>& trace)
-        : FrameSystem(p), world(w), name(std::move(name)), trace(trace) {
-        w.AddSystem(this);
-    }
-    ~Tracer() override {
-        trace.push_back("~" + name);
-        world.RemoveSystem(this);
-    }
+        : FrameSystem(w, p), name(std::move(name)), trace(trace) {}
+    ~Tracer() override { trace.push_back("~" + name); }
     void Run(World& w) override {
         trace.push_back(name);
         if (holdClock) w.HoldGameTime();
     }
     void FixedStep(World&, float) override { trace.push_back(name + " step"); }
-    World& world;
     std::string name;
     std::vector<std::string>& trace;
     bool holdClock = false;
@@ -91,19 +85,39 @@ TEST(FrameTest, PhasesRunInTheDeclaredOrderAndOwnedSystemsGoInReverseAfterTheSce
                                                "~input", "~players", "~ads"}));
 }
 
+// Being made is all a system does to take part in the frame and to be found by type, and
+// being destroyed all it does to leave: a frame after it is gone neither runs nor finds it.
+TEST(FrameTest, ASystemTakesPartAndIsFoundFromWhenItIsMadeUntilItIsDestroyed) {
+    struct Found : FrameSystem {
+        Found(World& w, std::vector<std::string>& trace)
+            : FrameSystem(w, FramePhase::Input), slot(w, this), trace(trace) {}
+        void Run(World&) override { trace.push_back("run"); }
+        ServiceSlot<Found> slot;
+        std::vector<std::string>& trace;
+    };
+    std::vector<std::string> trace;
+    test::CoreWorld w;
+    EXPECT_EQ(w.world.Get<Found>(), nullptr);
+    {
+        Found found(w.world, trace);
+        EXPECT_EQ(w.world.Get<Found>(), &found);
+        w.Step(2);
+        EXPECT_EQ(trace, (std::vector<std::string>{"run", "run"}));
+    }
+    EXPECT_EQ(w.world.Get<Found>(), nullptr);
+    w.Step();
+    EXPECT_EQ(trace.size(), 2u);
+}
+
 // Removals and the scene switch are phases of their own, after drawing: a system placed in
 // one sees the world as the world's own work of that phase left it.
 TEST(FrameTest, RemovalsAndTheSceneSwitchAreTheLastPhasesOfATick) {
     struct Look : FrameSystem {
         Look(World& w, FramePhase p, std::vector<std::string>& seen)
-            : FrameSystem(p), world(w), seen(seen) {
-            w.AddSystem(this);
-        }
-        ~Look() override { world.RemoveSystem(this); }
+            : FrameSystem(w, p), seen(seen) {}
         void Run(World& w) override {
             seen.push_back(std::to_string(w.Entities().size()) + " in '" + w.SceneName() + "'");
         }
-        World& world;
         std::vector<std::string>& seen;
     };
     std::vector<std::string> seen;

@@ -93,12 +93,8 @@ TEST(GameSpeedTest, NFramesAtDoubleSpeedAreTwoNFramesAtNormalSpeed) {
 
 // Records the length of every fixed physics step.
 struct StepLog : hw::FrameSystem {
-    explicit StepLog(hw::World& w) : FrameSystem(hw::FramePhase::Physics), world(w) {
-        w.AddSystem(this);
-    }
-    ~StepLog() override { world.RemoveSystem(this); }
+    explicit StepLog(hw::World& w) : FrameSystem(w, hw::FramePhase::Physics) {}
     void FixedStep(hw::World&, float dt) override { steps.push_back(dt); }
-    hw::World& world;
     std::vector<float> steps;
 };
 
