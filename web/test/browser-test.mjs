@@ -7,7 +7,8 @@
 // report.json, DESKTOP_BINARY (optional) is the desktop game, whose autoplay lines the page's
 // are compared with. The browser is the chromium on PATH, or $HW_CHROMIUM.
 import { spawn, execFileSync } from "node:child_process";
-import { mkdirSync, readFileSync, readdirSync, statSync, writeFileSync, mkdtempSync, rmSync } from "node:fs";
+import { appendFileSync, cpSync, existsSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync, mkdtempSync, rmSync }
+  from "node:fs";
 import { tmpdir } from "node:os";
 import { join, relative } from "node:path";
 import { gzipSync, inflateSync } from "node:zlib";
@@ -48,7 +49,6 @@ const site = new Set(siteFiles(siteDir));
 const indexHtml = readFileSync(join(siteDir, "index.html"), "utf8");
 // What of the page's loading the built site has.
 const built = {
-  worker: site.has("sw.js"),
   hashedNames: [...site].some((f) => /\.[0-9a-f]{10}\.[a-z0-9]+$/.test(f)),
   progress: /id="progress"/.test(indexHtml),
 };
@@ -380,6 +380,91 @@ async function checkUnfetchable() {
   }
 }
 
+// ---------------------------------------------------------------- an update
+
+// The build a site is: its version and every file it has.
+function buildOf(dir) {
+  const { version } = JSON.parse(readFileSync(join(dir, "build.json"), "utf8"));
+  return { version, files: new Set(siteFiles(dir)) };
+}
+
+// A new build at the same address replaces the one a phone keeps, whole: the second build is
+// the same game with its script and data changed, made by the site step alone. After the old
+// build's visit the server has only the new build; each visit after it runs one build, old or
+// new, and fetches that build's files and no other's; the new one runs by the second visit at
+// the latest (the first may still be the old one, with a notice that an update is ready), and
+// the old build's cache is gone once it does.
+async function checkUpdate() {
+  const repo = new URL("../..", import.meta.url).pathname;
+  const siteStep = join(repo, "web", "site.mjs");
+  const linked = join(siteDir, "..", "out");
+  if (!existsSync(siteStep) || !existsSync(join(linked, "humanwall.data"))) return notYetBuilt("the update");
+  if (!pageHas.worker) return notYetBuilt("the update (no service worker)");
+  console.log("-- an update");
+  const root = join(tmpRoot, "update");
+  const changed = join(root, "out");
+  cpSync(linked, changed, { recursive: true });
+  appendFileSync(join(changed, "humanwall.js"), "\n// a later build\n");
+  appendFileSync(join(changed, "humanwall.data"), Buffer.from("a later build"));
+  const newSite = join(root, "new");
+  execFileSync(process.execPath, [siteStep, changed, join(repo, "web", "page"), join(repo, "assets", "sprites", "app_icon.svg"),
+    newSite, "--build-id", "a later build"], { stdio: "ignore" });
+  const builds = [buildOf(siteDir), buildOf(newSite)];
+  const [old, next] = builds;
+  const served = join(root, "served");
+  cpSync(siteDir, served, { recursive: true });
+  const { server: host, address: at } = await startServer(served);
+
+  const context = await openContext(join(root, "profile"), viewports.phone);
+  const page = context.pages()[0] || (await context.newPage());
+  const errors = [], messages = [];
+  watchConsole(page, errors, messages);
+  let fetched = [], failed = [];
+  page.on("request", (r) => fetched.push(fileOf(r.url())));
+  page.on("requestfailed", (r) => failed.push(`${fileOf(r.url())} (${r.failure()?.errorText})`));
+  page.on("response", (r) => r.status() >= 400 && failed.push(`${fileOf(r.url())} (${r.status()})`));
+  const visit = async (first) => {
+    fetched = [];
+    failed = [];
+    if (first) await page.goto(at);
+    else await page.reload();
+    await page.waitForFunction(() => window.humanwallPage && window.humanwallPage.firstFrameMs !== null, null, { timeout: 30000 });
+    await waitForPage(page, "the whole game", wholeGame(), 60000);
+    // The browser looks for a new worker at each visit; here it is asked to look at once and
+    // given the time to install what it found.
+    await waitForPage(page, "the worker's update check", `navigator.serviceWorker.getRegistration()
+      .then((r) => r.update().then(() => r)).then((r) => !r.installing)`, 60000);
+    const state = await page.evaluate(() => ({ version: window.humanwallPage.version, updateReady: !!window.humanwallPage.updateReady,
+      notices: window.humanwallPage.notices.map((n) => n.kind) }));
+    const build = builds.find((b) => b.version === state.version);
+    const foreign = build ? [...new Set(fetched.filter((f) => !build.files.has(f) && builds.some((b) => b.files.has(f))))] : [];
+    return { ...state, build, foreign, failed: [...failed] };
+  };
+
+  const before = await visit(true);
+  check(before.version === old.version && before.foreign.length === 0 && before.failed.length === 0,
+    `update: the first build runs (${before.version}) and fetched only its own files` +
+    `${before.foreign.length ? ", not " + before.foreign.join(", ") : ""}${before.failed.length ? "; failed: " + before.failed.join(", ") : ""}`);
+  rmSync(served, { recursive: true, force: true });
+  cpSync(newSite, served, { recursive: true });
+  const after = [];
+  for (let i = 0; i < 3 && after.at(-1)?.version !== next.version; i++) after.push(await visit(false));
+  const shown = after.map((v) => `${v.version === next.version ? "new" : v.version === old.version ? "old" : v.version}` +
+    `${v.updateReady ? " (update ready)" : ""}${v.foreign.length ? ", fetched the other build's " + v.foreign.join(", ") : ""}` +
+    `${v.failed.length ? ", failed: " + v.failed.join(", ") : ""}`);
+  report.update = { old: old.version, new: next.version, visits: shown };
+  check(after.every((v) => v.build && v.foreign.length === 0 && v.failed.length === 0),
+    `update: each visit after the new build ran one build whole, fetching none of the other's files (${shown.join("; ")})`);
+  const n = after.findIndex((v) => v.version === next.version);
+  check(n === 0 || (n === 1 && (after[0].updateReady || after[0].notices.includes("update"))),
+    `update: the new build runs by the next visit, or by the one after with a notice (${n < 0 ? "not in 3 visits" : `visit ${n + 1}`})`);
+  const caches = await page.evaluate(() => caches.keys());
+  check(n >= 0 && !caches.some((c) => c.includes(old.version)), `update: the old build's cache is gone (${caches.join(", ")})`);
+  check(errors.length === 0, `update: no error in the console${errors.length ? ": " + errors.join(" | ") : ""}`);
+  await context.close();
+  host.kill();
+}
+
 // ---------------------------------------------------------------- a phone held upright
 
 // Held upright, a phone covers the game with a picture that asks for a turn, and the battle
@@ -623,13 +708,19 @@ async function fingersAndQuickTaps(context) {
 
 // ---------------------------------------------------------------- a phone on a slow link
 
+// What of its loading the page says it does (read on the first visit): sounds fetched after
+// the menu's first frame, persistent storage asked, a service worker.
+const pageHas = {};
+const readPageHas = `({ late: "soundsMs" in humanwallPage, persist: "persisted" in humanwallPage,
+  worker: "serviceWorker" in humanwallPage })`;
+
 // In the page: true once the menu is drawn, the sounds that come after it have arrived and
-// the service worker (when the site has one) is active: the whole game is on the phone.
-const wholeGame = `(async () => {
+// the service worker (when the page has one) is active: the whole game is on the phone.
+const wholeGame = () => `(async () => {
   const p = window.humanwallPage;
   if (!p || typeof p.firstFrameMs !== "number") return false;
-  if ("soundsMs" in p && p.soundsMs === null) return false;
-  if (!${built.worker}) return true;
+  if (${pageHas.late} && p.soundsMs === null) return false;
+  if (!${pageHas.worker}) return true;
   const r = await navigator.serviceWorker.getRegistration();
   return !!(r && r.active && r.active.state === "activated");
 })()`;
@@ -668,8 +759,8 @@ async function measureSlowLink() {
   const first = await visit(join(outDir, "slow-loading.png"));
   const start = first.firstFrameAt - first.firstFrameMs;
   const beforeMenu = tally(first.requests().filter((r) => r.startMs <= first.firstFrameAt));
-  const has = await first.evaluate("({ late: 'soundsMs' in humanwallPage, persist: 'persisted' in humanwallPage })");
-  await first.settle(wholeGame, "the whole game: the sounds and the service worker", 180000);
+  Object.assign(pageHas, await first.evaluate(readPageHas));
+  await first.settle(wholeGame(), "the whole game: the sounds and the service worker", 180000);
   const all = first.requests();
   const whole = tally(all);
   const wholeMs = Math.max(...all.map((r) => r.endMs || 0)) - start;
@@ -681,7 +772,7 @@ async function measureSlowLink() {
   console.log(`info first visit: menu drawn ${(first.firstFrameMs / 1000).toFixed(1)} s after navigation (goal 7 s), ` +
     `${kB(beforeMenu.wireBytes)} before it in ${beforeMenu.wireRequests} requests; the whole game ${kB(whole.wireBytes)} ` +
     `by ${(wholeMs / 1000).toFixed(1)} s (page ${kB(whole.byTarget.page?.bytes || 0)}, worker ${kB(whole.byTarget.service_worker?.bytes || 0)})`);
-  if (has.late) {
+  if (pageHas.late) {
     check(beforeMenu.wireBytes <= 1.0e6, `slow link: at most 1.0 MB crossed the wire before the menu (${kB(beforeMenu.wireBytes)})`);
     check(whole.wireBytes <= 2.0e6, `slow link: at most 2 MB for the whole game (${kB(whole.wireBytes)})`);
   } else notYetBuilt(`slow link: the byte goals (sounds after the menu's first frame; now ${kB(beforeMenu.wireBytes)} before the menu)`);
@@ -689,19 +780,20 @@ async function measureSlowLink() {
   // The bar: shown before the first frame, its value growing with the bytes.
   const bar = watch.samples.filter((s) => s.shown && s.max > 0 && s.t < first.firstFrameMs);
   const values = bar.map((s) => s.value);
-  out.progress = { samples: bar.length, first: values[0], last: values[values.length - 1], max: bar[0]?.max, shot: first.shot };
+  const barMax = bar[bar.length - 1]?.max;
+  out.progress = { samples: bar.length, first: values[0], last: values[values.length - 1], max: barMax, shot: first.shot };
   if (built.progress) {
     check(new Set(values).size >= 3 && values.every((v, i) => i === 0 || v >= values[i - 1]) && values[values.length - 1] > values[0],
       `slow link: the progress bar was shown and grew before the menu (${bar.length} looks, ${new Set(values).size} values, ` +
-      `${values[0]} -> ${values[values.length - 1]} of ${bar[0]?.max}; ${first.shot ? first.shot.file : "no picture taken"})`);
+      `${values[0]} -> ${values[values.length - 1]} of ${barMax}; ${first.shot ? first.shot.file : "no picture taken"})`);
   } else notYetBuilt("slow link: the progress bar");
-  if (has.persist || watch.persistAsked > 0)
+  if (pageHas.persist || watch.persistAsked > 0)
     check(watch.persistAsked > 0, `the page asked for persistent storage (${watch.persistAsked} times; granted: ${pageState.persisted})`);
   else notYetBuilt("persistent storage asked");
 
   // The worker's own fetches go over the slow link too.
   const workers = first.workers();
-  if (built.worker) {
+  if (pageHas.worker) {
     const slowed = [];
     for (const w of workers) slowed.push(await first.browser.evaluate(w, workerProbe).catch((e) => String(e)));
     const fetched = all.filter((r) => r.target === "service_worker" && r.from === "network");
@@ -725,7 +817,7 @@ async function measureSlowLink() {
     gameFilesFromNetwork: fetchedFiles.map((r) => fileOf(r.url)), requests: listing(again, start2) };
   console.log(`info second visit: menu drawn ${(second.firstFrameMs / 1000).toFixed(1)} s after navigation (goal 1.5 s), ` +
     `${kB(t2.wireBytes)} on the wire in ${t2.wireRequests} requests (${JSON.stringify(t2.bySource)})`);
-  if (built.worker || built.hashedNames) {
+  if (pageHas.worker || built.hashedNames) {
     check(fetchedFiles.length === 0, `slow link: the second visit fetched none of the game's files from the network ` +
       `(${fetchedFiles.map((r) => `${fileOf(r.url)} ${kB(r.bytes)}`).join(", ") || "none"}; ${kB(t2.wireBytes)} on the wire in all)`);
   } else notYetBuilt(`slow link: the second visit from the phone's caches (now ${kB(t2.wireBytes)} again)`);
@@ -856,11 +948,11 @@ try {
     await page.waitForTimeout(500);
     const menu = await shoot(page, `${name}-menu`);
     check(menu.colours > 50 && menu.lit > 0.5, `${name}: the menu is drawn (${menu.colours} colours, ${menu.file})`);
-    if (own && !built.worker) notYetBuilt("phone: offline after one visit");
+    if (own && !pageHas.worker) notYetBuilt("phone: offline after one visit");
     else if (own) {
       // After one visit the phone keeps what it needs: the rest of its run, a battle won and
       // the progress kept over reloads, is played with the server gone and the network off.
-      await waitForPage(page, "the whole game on the phone", wholeGame, 60000);
+      await waitForPage(page, "the whole game on the phone", wholeGame(), 60000);
       own.server.kill();
       await context.setOffline(true);
       await page.reload();
@@ -953,6 +1045,7 @@ try {
   }
 
   await checkUnfetchable();
+  await checkUpdate();
   await fingerSizedButtons();
   {
     console.log("-- fingers");

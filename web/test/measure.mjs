@@ -35,8 +35,9 @@ export const loadWatch = `(${function () {
   look();
 }})();`;
 
-// Where an answer came from, as DevTools tells it.
-function source(response) {
+// Where an answer came from, as DevTools tells it. A blob or data address is the page's own.
+function source(response, url) {
+  if (!/^https?:/.test(url)) return "page itself";
   if (response.fromServiceWorker) return "service worker";
   if (response.fromDiskCache) return "disk cache";
   if (response.fromPrefetchCache) return "prefetch cache";
@@ -49,6 +50,9 @@ export async function openVisit({ executable, args, profile, url, link, screen =
   const browser = await Browser.launch(executable, profile, args);
   const targets = new Map(); // sessionId -> { type, url }
   const requests = new Map(); // sessionId/requestId -> what is known of the request
+  // The status the server sent, where the browser shows another: a revalidated copy is a 200
+  // from the cache for the page, a 304 on the wire.
+  const wireStatus = new Map();
   let lastActivity = Date.now();
   const record = (sid, p) => requests.get(sid + "/" + p.requestId);
 
@@ -56,19 +60,21 @@ export async function openVisit({ executable, args, profile, url, link, screen =
     lastActivity = Date.now();
     const key = sid + "/" + p.requestId;
     // A redirect goes on under the same id: the hop before it is kept under its own key.
-    if (p.redirectResponse && requests.has(key)) requests.set(key + "#" + p.timestamp, requests.get(key));
-    requests.set(key, { target: targets.get(sid)?.type || "?", url: p.request.url, startMs: p.wallTime * 1000, ts: p.timestamp,
+    if (p.redirectResponse && requests.has(key))
+      requests.set(key + "#" + p.timestamp, { ...requests.get(key), key: key + "#" + p.timestamp, status: p.redirectResponse.status, done: true });
+    requests.set(key, { key, target: targets.get(sid)?.type || "?", url: p.request.url, startMs: p.wallTime * 1000, ts: p.timestamp,
       from: "network", status: null, bytes: 0, done: false });
   });
   browser.on("Network.responseReceived", (p, sid) => {
     const r = record(sid, p);
     if (!r) return;
     r.status = p.response.status;
-    if (r.from === "network") r.from = source(p.response);
+    if (r.from === "network") r.from = source(p.response, r.url);
     if (p.response.serviceWorkerResponseSource) r.workerSource = p.response.serviceWorkerResponseSource;
     const headers = Object.fromEntries(Object.entries(p.response.headers || {}).map(([k, v]) => [k.toLowerCase(), v]));
     r.encoding = headers["content-encoding"] || "identity";
   });
+  browser.on("Network.responseReceivedExtraInfo", (p, sid) => wireStatus.set(sid + "/" + p.requestId, p.statusCode));
   browser.on("Network.requestServedFromCache", (p, sid) => {
     const r = record(sid, p);
     if (r) r.from = "memory cache";
@@ -148,14 +154,16 @@ export async function openVisit({ executable, args, profile, url, link, screen =
     firstFrameAt: times.origin + times.firstFrameMs,
     // The sessions of the page's service workers.
     workers: () => [...targets].filter(([, t]) => t.type === "service_worker").map(([sid]) => sid),
-    requests: () => [...requests.values()],
+    requests: () => [...requests.values()].map((r) => ({ ...r, status: wireStatus.get(r.key) ?? r.status })),
     // Resolves once the test holds in the page and no request has been under way for quietMs.
     async settle(test, what, timeoutMs = 120000, quietMs = 1500) {
       const stop = Date.now() + timeoutMs;
       for (;;) {
-        const busy = [...requests.values()].some((r) => !r.done);
-        if (!busy && Date.now() - lastActivity >= quietMs && (await evaluate(test).catch(() => false))) return;
-        if (Date.now() > stop) throw new Error(`timed out waiting for ${what}`);
+        const busy = [...requests.values()].filter((r) => !r.done).map((r) => r.url);
+        const holds = await evaluate(test).catch((e) => String(e));
+        if (!busy.length && Date.now() - lastActivity >= quietMs && holds === true) return;
+        if (Date.now() > stop)
+          throw new Error(`timed out waiting for ${what} (${holds === true ? "it holds" : `it does not hold: ${holds}`}; under way: ${busy.join(", ") || "nothing"})`);
         await new Promise((r) => setTimeout(r, 100));
       }
     },
