@@ -407,8 +407,12 @@ async function checkUpdate() {
   appendFileSync(join(changed, "humanwall.js"), "\n// a later build\n");
   appendFileSync(join(changed, "humanwall.data"), Buffer.from("a later build"));
   const newSite = join(root, "new");
+  // The site step's other inputs are those the build gave it: the page's PNG icons were drawn
+  // by the desktop build, in the folder the web build was configured with.
+  const configured = readFileSync(join(siteDir, "..", "CMakeCache.txt"), "utf8");
+  const icons = /^HW_WEB_ICONS:[A-Z]+=(.*)$/m.exec(configured)?.[1];
   execFileSync(process.execPath, [siteStep, changed, join(repo, "web", "page"), join(repo, "assets", "sprites", "app_icon.svg"),
-    newSite, "--build-id", "a later build"], { stdio: "ignore" });
+    ...(icons ? [icons] : []), newSite, "--build-id", "a later build"], { stdio: "ignore" });
   const builds = [buildOf(siteDir), buildOf(newSite)];
   const [old, next] = builds;
   const served = join(root, "served");
@@ -431,11 +435,12 @@ async function checkUpdate() {
     await page.waitForFunction(() => window.humanwallPage && window.humanwallPage.firstFrameMs !== null, null, { timeout: 30000 });
     await waitForPage(page, "the whole game", wholeGame(), 60000);
     // The browser looks for a new worker at each visit; here it is asked to look at once and
-    // given the time to install what it found.
-    await waitForPage(page, "the worker's update check", `navigator.serviceWorker.getRegistration()
-      .then((r) => r.update().then(() => r)).then((r) => !r.installing)`, 60000);
+    // given the time to install what it found and, when the page lets it, to take over.
+    await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+    await waitForPage(page, "the worker's update", `navigator.serviceWorker.getRegistration()
+      .then((r) => !r.installing && !r.waiting && r.active.state === "activated")`, 20000).catch(() => {});
     const state = await page.evaluate(() => ({ version: window.humanwallPage.version, updateReady: !!window.humanwallPage.updateReady,
-      notices: window.humanwallPage.notices.map((n) => n.kind) }));
+      notices: window.humanwallPage.notices.map((n) => n.text) }));
     const build = builds.find((b) => b.version === state.version);
     const foreign = build ? [...new Set(fetched.filter((f) => !build.files.has(f) && builds.some((b) => b.files.has(f))))] : [];
     return { ...state, build, foreign, failed: [...failed] };
@@ -456,7 +461,7 @@ async function checkUpdate() {
   check(after.every((v) => v.build && v.foreign.length === 0 && v.failed.length === 0),
     `update: each visit after the new build ran one build whole, fetching none of the other's files (${shown.join("; ")})`);
   const n = after.findIndex((v) => v.version === next.version);
-  check(n === 0 || (n === 1 && (after[0].updateReady || after[0].notices.includes("update"))),
+  check(n === 0 || (n === 1 && after[0].updateReady && after[0].notices.some((t) => /new version/i.test(t))),
     `update: the new build runs by the next visit, or by the one after with a notice (${n < 0 ? "not in 3 visits" : `visit ${n + 1}`})`);
   const caches = await page.evaluate(() => caches.keys());
   check(n >= 0 && !caches.some((c) => c.includes(old.version)), `update: the old build's cache is gone (${caches.join(", ")})`);

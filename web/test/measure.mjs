@@ -112,7 +112,8 @@ export async function openVisit({ executable, args, profile, url, link, screen =
         await send("Emulation.setDeviceMetricsOverride", screen);
         await send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 5 });
         await send("Page.addScriptToEvaluateOnNewDocument", { source: loadWatch });
-        await send("Target.setAutoAttach", { autoAttach: true, waitForDebuggerOnStart: true, flatten: true });
+        // No attaching from the page as well: a service worker attached twice, from the page and
+        // from the browser, never starts, and the page's registration waits for good.
       }
       await send("Runtime.runIfWaitingForDebugger");
       return sessionId;
