@@ -222,8 +222,7 @@ void Session::StartPlayers() {
         header.aimSeed = o.autoplaySkill == "human" ? o.seed : game::AutoPlayer::Settings{}.seed;
         recorder_ = std::make_unique<game::ReplayRecorder>(world, std::move(header));
     }
-    // After the reporter, so that in each game tick it decides on what the recording's
-    // player saw before the recorded presses go back in.
+    // The reporter takes its turn before the replayed presses (AutoplayTurn::kOrder).
     if (replay) replayer_ = std::make_unique<game::ReplayPlayer>(world, *replay);
 }
 

@@ -6,7 +6,7 @@
 
 namespace hw {
 
-Input::Input(World& world) : FrameSystem(world, FramePhase::Input), world_(world) {
+Input::Input(World& world) : FrameSystem(world, FramePhase::Input, kOrder), world_(world) {
     queue_.reserve(64);
     dispatching_.reserve(64);
 }

@@ -33,6 +33,9 @@ class Input : public FrameSystem {
   public:
     // The world's Input and a frame system of it for as long as it lives.
     explicit Input(World& world);
+    // First in its phase: the pointer events queued for the tick are dispatched before the
+    // UI reads what they pressed.
+    static constexpr int kOrder = 0;
     ~Input() override;
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;

@@ -2,10 +2,10 @@
 // order they are listed, and the list is written here only: World.cpp pairs every phase
 // with what the world itself does in it, and a compile-time check holds that it names each
 // phase once, in this order. An engine subsystem (input, ads, physics, visibility, drawing)
-// names the phase it runs in, so nothing depends on the order in which the systems were
-// made. A system takes part in the frame from when it is made until it is destroyed. The
-// world owns the systems it is given (World::Own) and destroys them in reverse phase order
-// after its scene is unloaded.
+// names the phase it runs in and, where two systems share a phase and their order matters,
+// its place in it, so nothing depends on the order in which the systems were made. A system takes
+// part in the frame from when it is made until it is destroyed. The world owns the systems it is
+// given (World::Own) and destroys them in reverse phase order after its scene is unloaded.
 #pragma once
 
 #include <cstdint>
@@ -51,12 +51,15 @@ enum class FramePhase : uint8_t {
 
 class FrameSystem {
   public:
-    // Takes part in the world's frame, in `phase`, from now until it is destroyed.
-    FrameSystem(World& world, FramePhase phase);
+    // Takes part in the world's frame, in `phase`, from now until it is destroyed. Among the
+    // systems of one phase those of lower `order` run first; systems of one order are those
+    // whose order does not matter.
+    FrameSystem(World& world, FramePhase phase, int order = 0);
     virtual ~FrameSystem();
     FrameSystem(const FrameSystem&) = delete;
     FrameSystem& operator=(const FrameSystem&) = delete;
     FramePhase Phase() const { return phase_; }
+    int Order() const { return order_; }
 
     // Once per frame, in the system's phase. A physics system is stepped through
     // FixedStep instead, zero or more times a frame.
@@ -68,6 +71,7 @@ class FrameSystem {
   private:
     World& frameWorld_;
     FramePhase phase_;
+    int order_;
 };
 
 }  // namespace hw

@@ -50,7 +50,8 @@ void* World::GetService(const std::type_info* t) const {
     return nullptr;
 }
 
-FrameSystem::FrameSystem(World& world, FramePhase phase) : frameWorld_(world), phase_(phase) {
+FrameSystem::FrameSystem(World& world, FramePhase phase, int order)
+    : frameWorld_(world), phase_(phase), order_(order) {
     world.AddSystem(this);
 }
 
@@ -59,8 +60,11 @@ FrameSystem::~FrameSystem() {
 }
 
 void World::AddSystem(FrameSystem* s) {
-    auto after = std::upper_bound(systems_.begin(), systems_.end(), s->Phase(),
-                                  [](FramePhase p, const FrameSystem* x) { return p < x->Phase(); });
+    auto after = std::upper_bound(systems_.begin(), systems_.end(), s,
+                                  [](const FrameSystem* a, const FrameSystem* b) {
+                                      if (a->Phase() != b->Phase()) return a->Phase() < b->Phase();
+                                      return a->Order() < b->Order();
+                                  });
     systems_.insert(after, s);
 }
 

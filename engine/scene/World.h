@@ -66,8 +66,7 @@ class World {
         return *t;
     }
     // Frame systems take part in the frame in their phase from when they are made until
-    // they are destroyed (FrameSystem.h); within one phase systems run in the order they
-    // were made.
+    // they are destroyed (FrameSystem.h); within one phase, by their order.
     // The world keeps the system until it is destroyed itself: after its scene is
     // unloaded, in reverse phase order (drawing first, the ad network last).
     template <class T>
@@ -219,7 +218,7 @@ class World {
     std::vector<std::pair<const std::type_info*, void*>> services_;
     using MadeService = std::unique_ptr<void, void (*)(void*)>;
     std::vector<MadeService> made_;
-    std::vector<FrameSystem*> systems_;  // in phase order
+    std::vector<FrameSystem*> systems_;  // by phase, then order
     std::vector<FrameSystem*> systemScratch_;
     std::vector<std::unique_ptr<FrameSystem>> owned_;
     float realFrame_ = 0;

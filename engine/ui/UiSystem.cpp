@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/data/AssetStore.h"
+#include "engine/input/Input.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -21,7 +22,9 @@ UiSystem& UiSystem::Of(World& world) {
     return ui;
 }
 
-UiSystem::UiSystem(World& world) : FrameSystem(world, FramePhase::Input), world_(world) {
+// After the input in their phase: the tick's pointer events are in by then.
+UiSystem::UiSystem(World& world)
+    : FrameSystem(world, FramePhase::Input, Input::kOrder + 1), world_(world) {
     elements_.reserve(64);
     order_.reserve(64);
 }

@@ -84,7 +84,7 @@ void ReplayRecorder::FrameDone() {
 // ---------------------------------------------------------------- playing back
 
 ReplayPlayer::ReplayPlayer(hw::World& world, const Replay& replay)
-    : FrameSystem(world, hw::FramePhase::Players), world_(world), replay_(replay) {}
+    : FrameSystem(world, hw::FramePhase::Players, kOrder), world_(world), replay_(replay) {}
 
 ReplayPlayer::~ReplayPlayer() = default;
 

@@ -56,6 +56,8 @@ class ReplayPlayer : public hw::FrameSystem {
   public:
     ReplayPlayer(hw::World& world, const Replay& replay);
     ~ReplayPlayer() override;
+    // Its place in the players' phase: a watcher that reports battles goes before it.
+    static constexpr int kOrder = 1;
     ReplayPlayer(const ReplayPlayer&) = delete;
     ReplayPlayer& operator=(const ReplayPlayer&) = delete;
 

@@ -16,8 +16,8 @@ namespace hw {
 namespace {
 
 struct Tracer : FrameSystem {
-    Tracer(World& w, FramePhase p, std::string name, std::vector<std::string>& trace)
-        : FrameSystem(w, p), name(std::move(name)), trace(trace) {}
+    Tracer(World& w, FramePhase p, std::string name, std::vector<std::string>& trace, int order = 0)
+        : FrameSystem(w, p, order), name(std::move(name)), trace(trace) {}
     ~Tracer() override { trace.push_back("~" + name); }
     void Run(World& w) override {
         trace.push_back(name);
@@ -83,6 +83,26 @@ TEST(FrameTest, PhasesRunInTheDeclaredOrderAndOwnedSystemsGoInReverseAfterTheSce
     }
     EXPECT_EQ(trace, (std::vector<std::string>{"removed E", "~render", "~visibility", "~physics",
                                                "~input", "~players", "~ads"}));
+}
+
+// Inside one phase the systems run by their order value, whatever order they were made and
+// destroyed in; those of one order (whose order does not matter) run as they were made.
+TEST(FrameTest, SystemsOfOnePhaseRunByTheirOrder) {
+    std::vector<std::string> trace;
+    test::CoreWorld w;
+    auto late = std::make_unique<Tracer>(w.world, FramePhase::Players, "late", trace, 2);
+    auto first = std::make_unique<Tracer>(w.world, FramePhase::Players, "first", trace, -1);
+    auto same1 = std::make_unique<Tracer>(w.world, FramePhase::Players, "same 1", trace);
+    auto same2 = std::make_unique<Tracer>(w.world, FramePhase::Players, "same 2", trace);
+    Tracer ads(w.world, FramePhase::Ads, "ads", trace, 5);
+    w.Step();
+    EXPECT_EQ(trace, (std::vector<std::string>{"ads", "first", "same 1", "same 2", "late"}));
+    trace.clear();
+    first.reset();
+    auto second = std::make_unique<Tracer>(w.world, FramePhase::Players, "first again", trace, -1);
+    w.Step();
+    EXPECT_EQ(trace, (std::vector<std::string>{"~first", "ads", "first again", "same 1", "same 2",
+                                               "late"}));
 }
 
 // Being made is all a system does to take part in the frame and to be found by type, and
