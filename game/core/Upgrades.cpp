@@ -126,31 +126,13 @@ void UpgradeLine<Effect>::Describe(hw::Fields& f) {
     }
 }
 
-template <class Effect>
-const Effect& UpgradeLine<Effect>::At(int level) const {
-    const int top = static_cast<int>(levels.size());
-    level = std::clamp(level, 0, top);
-    return level == 0 ? unbought : levels[static_cast<std::size_t>(level - 1)].does;
-}
-
-template <class Effect>
-const UpgradeLevel<Effect>* UpgradeLine<Effect>::Sale(int level) const {
-    if (level < 1 || level > static_cast<int>(levels.size())) return nullptr;
-    return &levels[static_cast<std::size_t>(level - 1)];
-}
-
-template struct UpgradeLine<GunnerUpgrade>;
-template struct UpgradeLine<MissileRainUpgrade>;
-template struct UpgradeLine<GrenadeUpgrade>;
-
 void UpgradeTable::Describe(hw::Fields& f) {
-    f("gunner", gunner, hw::Required());
-    f("helper", helper, hw::Required());
-    f("missileRain", missileRain, hw::Required());
-    f("grenade", grenade, hw::Required());
+    // Every line kUpgradeLines lists, under its name: this is also where each kind of
+    // line's reading is compiled, so a new kind of line needs no instantiation of its own.
+    std::apply([&](const auto&... l) { (f(l.name, this->*l.line, hw::Required()), ...); }, kUpgradeLines);
     // Two lines under one key would buy, refund and replay each other's levels in silence.
     std::vector<std::string_view> keys;
-    const char* names[kLineCount] = {"gunner", "helper", "missileRain", "grenade"};
+    const auto names = std::apply([](const auto&... l) { return std::array{l.name...}; }, kUpgradeLines);
     const auto lines = Lines();
     for (std::size_t i = 0; i < lines.size(); ++i)
         for (const std::string* key : {&lines[i]->saveKey, &lines[i]->unlockKey, &lines[i]->shopRow}) {
@@ -163,9 +145,8 @@ void UpgradeTable::Describe(hw::Fields& f) {
 
 int UpgradeTable::LineOfRow(std::string_view row) const {
     const auto lines = Lines();
-    for (int i = 0; i < kLineCount; ++i)
-        if (!lines[static_cast<std::size_t>(i)]->shopRow.empty() && lines[static_cast<std::size_t>(i)]->shopRow == row)
-            return i;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (!lines[i]->shopRow.empty() && lines[i]->shopRow == row) return static_cast<int>(i);
     return -1;
 }
 

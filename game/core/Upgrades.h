@@ -7,7 +7,10 @@
 // the battle controller apply it; the replay saves and the save check read its keys.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <string_view>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -77,9 +80,15 @@ struct UpgradeLine : UpgradeLineKeys {
 
     // What a line bought up to `level` does. A damaged save may hold any number:
     // below 0 counts as nothing bought, above the last level as everything.
-    const Effect& At(int level) const;
+    const Effect& At(int level) const {
+        level = std::clamp(level, 0, static_cast<int>(levels.size()));
+        return level == 0 ? unbought : levels[static_cast<std::size_t>(level - 1)].does;
+    }
     // The price and text of buying `level` (1 to 6); level 0 and beyond 6 have none.
-    const UpgradeLevel<Effect>* Sale(int level) const;
+    const UpgradeLevel<Effect>* Sale(int level) const {
+        if (level < 1 || level > static_cast<int>(levels.size())) return nullptr;
+        return &levels[static_cast<std::size_t>(level - 1)];
+    }
 };
 
 struct UpgradeTable {
@@ -89,9 +98,9 @@ struct UpgradeTable {
     UpgradeLine<GrenadeUpgrade> grenade;
     void Describe(hw::Fields& f);
 
-    // Every line, in the shop's order (the file's). A broken table's lines have no keys.
-    static constexpr int kLineCount = 4;
-    std::array<const UpgradeLineKeys*, kLineCount> Lines() const { return {&gunner, &helper, &missileRain, &grenade}; }
+    // Every line, in the shop's order (kUpgradeLines'). A broken table's lines have no keys.
+    static const int kLineCount;
+    auto Lines() const;
     // The line whose shop row bears this name, or -1.
     int LineOfRow(std::string_view row) const;
 
@@ -104,5 +113,28 @@ struct UpgradeTable {
     // upgrades call it from Describe, so that a broken table fails their load.
     static const UpgradeTable& Check(hw::LoadContext& ctx);
 };
+
+template <class Effect>
+struct NamedLine {
+    const char* name;  // its key in upgrades.json
+    UpgradeLine<Effect> UpgradeTable::*line;
+};
+// Every line of the table, in the shop's order. A new line is its member above and its
+// entry here; its keys, its shop row and its sales are in its entry of upgrades.json.
+inline constexpr std::tuple kUpgradeLines{
+    NamedLine<GunnerUpgrade>{"gunner", &UpgradeTable::gunner},
+    NamedLine<GunnerUpgrade>{"helper", &UpgradeTable::helper},
+    NamedLine<MissileRainUpgrade>{"missileRain", &UpgradeTable::missileRain},
+    NamedLine<GrenadeUpgrade>{"grenade", &UpgradeTable::grenade},
+};
+inline constexpr int UpgradeTable::kLineCount = static_cast<int>(std::tuple_size_v<decltype(kUpgradeLines)>);
+
+inline auto UpgradeTable::Lines() const {
+    return std::apply(
+        [this](const auto&... l) {
+            return std::array<const UpgradeLineKeys*, sizeof...(l)>{&(this->*l.line)...};
+        },
+        kUpgradeLines);
+}
 
 }  // namespace game
