@@ -21,13 +21,15 @@ done
 prefix="$(scripts/web-libs.sh | tail -1)"
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 
-# The sounds are rendered by the desktop build's synthesiser, which runs here, not in the page.
-scripts/setup.sh
+# The sounds are rendered by the desktop build's synthesiser, and the page's icons drawn by its
+# SVG loader, which run here, not in the page.
+scripts/setup.sh web
 cmake --preset release >/dev/null
-cmake --build --preset release --target hw_sounds >/dev/null
+cmake --build --preset release --target hw_sounds hw_page_icons >/dev/null
 
 emcmake cmake -S . -B build/web -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DHW_WEB_PREFIX="$prefix" -DHW_WEB_SOUNDS="$PWD/build/release/generated/sounds" >/dev/null
+  -DHW_WEB_PREFIX="$prefix" -DHW_WEB_SOUNDS="$PWD/build/release/generated/sounds" \
+  -DHW_WEB_ICONS="$PWD/build/release/icons/page" >/dev/null
 cmake --build build/web -j "$(nproc)"
 
 if [ "$serve" -eq 1 ]; then

@@ -1,39 +1,91 @@
-// The page around the game: reads the options from the address, shows what the game
-// reports outside the canvas, starts sound at the first touch, and lets a test read
-// how the game is doing (window.humanwallPage).
+// The page around the game: reads the options from the address, fetches the game with a
+// progress bar, shows what the game reports outside the canvas, starts sound at the first
+// touch, and lets a test read how the game is doing (window.humanwallPage).
 "use strict";
 (function () {
   const canvas = document.getElementById("canvas");
   const noticeBox = document.getElementById("notice");
   const loading = document.getElementById("loading");
+  const loadingText = document.getElementById("loading-text");
+  const progress = document.getElementById("progress");
+  const loadingSize = document.getElementById("loading-size");
+  // The build's files under their hashed names, and their sizes (made by site.mjs).
+  const build = window.humanwallBuild;
 
-  // ?autoplay=1&battles=3&seed=1 becomes --autoplay --battles 3 --seed 1.
-  const flags = new Set(["autoplay", "mute"]);
+  // The page's parameters (the README lists them): ?autoplay=1&battles=3&seed=1 becomes
+  // --autoplay --battles 3 --seed 1 for the game; fullscreen is the page's own. A switch
+  // takes 1 or 0. A parameter the page has no use for is named in a notice and left out.
+  const switches = new Set(["autoplay", "mute", "fullscreen"]);
+  const valued = new Set(["level", "seed", "battles", "frames", "ads", "autoplay-shop", "autoplay-skill"]);
+  const desktopOnly = new Set(["prefs", "assets", "record", "replay", "screenshot", "windowed",
+    "headless", "check", "help", "h", "version"]);
   const args = [];
+  const ignored = [];
+  const options = { fullscreen: false };
   for (const [key, value] of new URLSearchParams(location.search)) {
-    if (flags.has(key)) {
-      if (value !== "0") args.push("--" + key);
-    } else {
+    if (switches.has(key)) {
+      if (value !== "1" && value !== "0" && value !== "") {
+        ignored.push(`${key}=${value} (it takes 1 or 0)`);
+      } else if (key === "fullscreen") {
+        options.fullscreen = value !== "0";
+      } else if (value !== "0") {
+        args.push("--" + key);
+      }
+    } else if (valued.has(key)) {
       args.push("--" + key, value);
+    } else if (desktopOnly.has(key)) {
+      ignored.push(`${key} (the desktop game's option)`);
+    } else {
+      ignored.push(`${key} (no parameter of this page)`);
     }
   }
 
   let ratioCap = 2;
+  const shown = [];
+  const noticeMs = 8000;
+  function showNotices() {
+    noticeBox.textContent = shown.map((n) => n.text).join("\n");
+    noticeBox.style.display = shown.length ? "block" : "none";
+  }
   const page = {
+    // The build this page is: every file it fetches is of this version.
+    version: build.version,
+    // Bytes of the game's script, code and data (as they are, uncompressed) and how many of
+    // them arrived so far; loadError names the file that could not be fetched, and why.
+    bytesExpected: build.bytesExpected,
+    bytesReceived: 0,
+    loadError: null,
     notices: [],
     lines: [],
     firstFrameMs: null,
     finished: false,
-    notice(kind, text) {
-      page.notices.push({ kind, text });
-      noticeBox.textContent = text;
-      noticeBox.style.display = "block";
+    // The notices on show: those the player must act on stay, the others (kind "info", or
+    // fleeting) go after a few seconds, so that they never cover the game for long.
+    notice(kind, text, fleeting = kind === "info") {
+      const entry = { kind, text };
+      page.notices.push(entry);
+      shown.push(entry);
+      showNotices();
+      if (fleeting)
+        setTimeout(() => {
+          shown.splice(shown.indexOf(entry), 1);
+          showNotices();
+        }, noticeMs);
     },
     firstFrame() {
       page.firstFrameMs = performance.now();
       loading.style.display = "none";
       window.dispatchEvent(new Event("humanwall:running"));
+      keepProgress();
+      everythingArrived();
     },
+    // The page's switches, as read from the address.
+    options,
+    // Whether the browser keeps the page's storage until the player clears it (null: not
+    // answered yet).
+    persisted: null,
+    // When everything the game plays with had arrived (ms after the page began), or null.
+    allArrivedMs: null,
     done() {
       page.finished = true;
     },
@@ -77,6 +129,40 @@
   }
   requestAnimationFrame(watchFrames);
 
+  // The browser may clear a page's storage when space runs short; asked, it may promise not to.
+  // Where it does not, the player is told once, briefly, that progress might not be kept.
+  function keepProgress() {
+    const storage = navigator.storage;
+    const refused = () => {
+      page.persisted = false;
+      page.notice("info", "This browser may clear the page's storage when space runs low, so " +
+        "progress may not be kept. Adding the page to the home screen helps it stay.");
+    };
+    if (!storage || !storage.persist) return refused();
+    storage.persisted()
+      .then((already) => already || storage.persist())
+      .then((granted) => (granted ? (page.persisted = true) : refused()), refused);
+  }
+
+  // Once everything the game plays with is here.
+  function everythingArrived() {
+    page.allArrivedMs = performance.now();
+  }
+
+  // ?fullscreen=1: the browser grants full screen only in answer to a touch or a key, so the
+  // page asks at the first one.
+  function enterFullscreen() {
+    if (!options.fullscreen || document.fullscreenElement) return;
+    const root = document.documentElement;
+    if (!root.requestFullscreen) return;
+    root.requestFullscreen({ navigationUI: "hide" }).catch((e) => {
+      page.notice("info", "Full screen was refused by the browser (" + e.message + ").");
+    });
+  }
+  for (const type of ["pointerup", "touchend", "keydown"])
+    window.addEventListener(type, enterFullscreen, { capture: true, passive: true });
+  if (ignored.length) page.notice("info", "The page leaves out " + ignored.join(", ") + ".");
+
   // Browsers keep sound off until the player touches the page.
   function startSound() {
     const ctx = window.Module && Module.SDL2 && Module.SDL2.audioContext;
@@ -89,9 +175,80 @@
   for (const type of ["touchstart", "touchend", "touchmove"])
     canvas.addEventListener(type, (e) => e.preventDefault(), { passive: false });
 
+  // The game's script, code and data, fetched at once with the bar showing their share; the
+  // game starts from them when all three are here. A file that cannot be had stops the page
+  // with its name and what went wrong.
+  const mb = (n) => (n / 1e6).toFixed(1);
+  function showProgress() {
+    progress.max = page.bytesExpected;
+    progress.value = page.bytesReceived;
+    loadingSize.textContent = `${mb(page.bytesReceived)} of ${mb(page.bytesExpected)} MB`;
+  }
+  async function fetchFile(name) {
+    const { url, bytes } = build.files[name];
+    let response;
+    try {
+      response = await fetch(url);
+    } catch (e) {
+      throw new Error(`${url} could not be fetched (${e.message}): check the connection, then reload the page.`);
+    }
+    if (!response.ok)
+      throw new Error(`${url} could not be fetched: the server answered ${response.status} ${response.statusText}.`);
+    const whole = new Uint8Array(bytes);
+    let got = 0;
+    const reader = response.body.getReader();
+    for (;;) {
+      let part;
+      try {
+        part = await reader.read();
+      } catch (e) {
+        throw new Error(`${url} stopped arriving after ${got} of ${bytes} bytes (${e.message}): reload the page.`);
+      }
+      if (part.done) break;
+      if (got + part.value.length > bytes)
+        throw new Error(`${url} is larger than this page expects (${bytes} bytes): reload the page.`);
+      whole.set(part.value, got);
+      got += part.value.length;
+      page.bytesReceived += part.value.length;
+      showProgress();
+    }
+    if (got !== bytes)
+      throw new Error(`${url} arrived cut short, ${got} of ${bytes} bytes: reload the page.`);
+    return whole;
+  }
+  function failed(error) {
+    page.loadError = error.message;
+    loading.classList.add("failed");
+    loadingText.textContent = "Human Wall could not be loaded: " + error.message;
+    page.notice("fetch", "Human Wall could not be loaded: " + error.message);
+    console.error("humanwall: " + error.message);
+  }
+  showProgress();
+  const [script, wasm, data] = build.game;
+  Promise.all([fetchFile(script), fetchFile(wasm), fetchFile(data)]).then(([js, code, packed]) => {
+    Module.instantiateWasm = (imports, receive) => {
+      WebAssembly.instantiate(code, imports).then((r) => receive(r.instance, r.module), (e) =>
+        failed(new Error(`${build.files[wasm].url} cannot be run by this browser (${e.message}).`)));
+      return {};
+    };
+    // The data's unpacker asks for its package here before fetching it itself.
+    Module.getPreloadedPackage = () => {
+      const buffer = packed.buffer;
+      packed = null;
+      return buffer;
+    };
+    const tag = document.createElement("script");
+    tag.src = URL.createObjectURL(new Blob([js], { type: "text/javascript" }));
+    document.body.appendChild(tag);
+  }, failed);
+
   window.Module = {
     canvas,
     arguments: args,
+    // Any file the game's script names by its plain name is this build's hashed one.
+    locateFile(name) {
+      return build.files[name] ? build.files[name].url : name;
+    },
     print(text) {
       page.lines.push(text);
       console.log(text);

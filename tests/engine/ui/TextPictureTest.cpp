@@ -2,10 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "engine/base/Log.h"
 #include "engine/ui/FontCache.h"
@@ -213,6 +221,69 @@ TEST(TextPicture, AnotherFontLibraryVersionDrawsEveryLineItself) {
                                 TextPicture::Lines::Library));
     EXPECT_EQ(asked.GlyphLines(), 0);
     EXPECT_EQ(Difference(asked, library), "");
+}
+
+
+// The page carries the fonts cut to the characters the game can draw (web/font_subset.py).
+// The page's font library has no text shaper: it draws a text from each glyph's picture and
+// metrics and each pair's kerning, and those are the same from the cut fonts as from the whole
+// ones for every kept character and pair, bold and regular, at the game's sizes and outlines.
+TEST(TextPicture, ThePagesCutFontsHoldTheWholeFontsGlyphsAndKerning) {
+    namespace fs = std::filesystem;
+    const fs::path source = fs::path(HW_TEST_FIXTURES) / ".." / "..";
+    const fs::path cut = fs::temp_directory_path() / ("hw-cut-fonts-" + std::to_string(::getpid()));
+    const std::string command = "python3 '" + (source / "web" / "font_subset.py").string() + "' '" +
+                                source.string() + "' /usr/share/fonts/truetype/dejavu '" +
+                                cut.string() + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream charsFile(cut / "chars.txt");
+    std::string chars((std::istreambuf_iterator<char>(charsFile)), std::istreambuf_iterator<char>());
+    while (!chars.empty() && chars.back() == '\n') chars.pop_back();
+    // Every printable ASCII character at least, so numbers and names always draw.
+    for (char c = 32; c < 127; ++c) ASSERT_NE(chars.find(c), std::string::npos) << c;
+    EXPECT_LT(fs::file_size(cut / "DejaVuSans.ttf"), fs::file_size(kRegular) / 4);
+
+    Fonts whole;
+    Log log;
+    log.SetEcho(false);
+    FontCache cutFonts((cut / "DejaVuSans.ttf").string(), (cut / "DejaVuSans-Bold.ttf").string());
+    struct Size {
+        bool bold;
+        int pixels, outline;
+    };
+    int kernedPairs = 0;
+    for (const Size& z : {Size{false, 16, 0}, Size{true, 22, 1}, Size{true, 45, 3}, Size{true, 144, 7}}) {
+        TTF_Font* a = whole.cache.Get(whole.log, z.bold, z.pixels, z.outline);
+        TTF_Font* b = cutFonts.Get(log, z.bold, z.pixels, z.outline);
+        ASSERT_TRUE(a && b);
+        const std::string at = " at " + std::to_string(z.pixels) + (z.bold ? " bold" : "");
+        for (unsigned char c : chars) {
+            int ma[5], mb[5];
+            ASSERT_EQ(TTF_GlyphMetrics32(a, c, &ma[0], &ma[1], &ma[2], &ma[3], &ma[4]), 0);
+            ASSERT_EQ(TTF_GlyphMetrics32(b, c, &mb[0], &mb[1], &mb[2], &mb[3], &mb[4]), 0) << c << at;
+            EXPECT_TRUE(std::equal(ma, ma + 5, mb)) << '\'' << c << '\'' << at;
+            SDL_Surface* pa = TTF_RenderGlyph32_Blended(a, c, SDL_Color{255, 255, 255, 255});
+            SDL_Surface* pb = TTF_RenderGlyph32_Blended(b, c, SDL_Color{255, 255, 255, 255});
+            ASSERT_TRUE(pa && pb) << c << at;
+            bool same = pa->w == pb->w && pa->h == pb->h;
+            for (int y = 0; same && y < pa->h; ++y)
+                same = std::memcmp(static_cast<const char*>(pa->pixels) + y * pa->pitch,
+                                   static_cast<const char*>(pb->pixels) + y * pb->pitch,
+                                   static_cast<std::size_t>(pa->w) * 4) == 0;
+            EXPECT_TRUE(same) << "the picture of '" << c << "'" << at;
+            SDL_FreeSurface(pa);
+            SDL_FreeSurface(pb);
+            for (unsigned char d : chars) {
+                const int k = TTF_GetFontKerningSizeGlyphs32(a, c, d);
+                kernedPairs += k != 0;
+                EXPECT_EQ(TTF_GetFontKerningSizeGlyphs32(b, c, d), k) << c << d << at;
+            }
+        }
+    }
+    // The whole fonts do kern pairs of these characters (A V, T o, ...): the check saw some.
+    EXPECT_GT(kernedPairs, 100);
+    EXPECT_TRUE(log.Entries().empty());
+    fs::remove_all(cut);
 }
 
 }  // namespace
