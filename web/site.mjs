@@ -1,7 +1,8 @@
 // Makes the site a host serves from the linked game and the page's own files:
-//   node web/site.mjs OUT_DIR PAGE_DIR ICON_SVG ICONS_DIR SITE_DIR [--build-id TEXT]
+//   node web/site.mjs OUT_DIR PAGE_DIR ICON_SVG ICONS_DIR SITE_DIR [--sounds DIR] [--build-id TEXT]
 // OUT_DIR holds what the build made (humanwall.js, humanwall.wasm, humanwall.data and its
-// unpacker humanwall-data.js); PAGE_DIR the page's files (web/page); ICONS_DIR the PNG icons.
+// unpacker humanwall-data.js); PAGE_DIR the page's files (web/page); ICONS_DIR the PNG icons;
+// the sounds' folder holds the .ogg files the page fetches after the menu's first frame.
 //
 // Every file but index.html and manifest.webmanifest is written under a name that
 // carries its content's hash, so a host may let browsers keep it for good, and a page can only
@@ -15,14 +16,17 @@ import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from "nod
 import { basename, extname, join } from "node:path";
 import { brotliCompressSync, constants, gzipSync } from "node:zlib";
 
-const usage = "usage: node web/site.mjs OUT_DIR PAGE_DIR ICON_SVG ICONS_DIR SITE_DIR [--build-id TEXT]";
+const usage = "usage: node web/site.mjs OUT_DIR PAGE_DIR ICON_SVG ICONS_DIR SITE_DIR [--sounds DIR] [--build-id TEXT]";
 const args = process.argv.slice(2);
-let buildId = "";
-const at = args.indexOf("--build-id");
-if (at >= 0) {
-  buildId = args[at + 1] ?? "";
+function option(name) {
+  const at = args.indexOf(name);
+  if (at < 0) return "";
+  const value = args[at + 1] ?? "";
   args.splice(at, 2);
+  return value;
 }
+const buildId = option("--build-id");
+const soundDir = option("--sounds");
 if (args.length !== 5) {
   console.error(usage);
   process.exit(2);
@@ -59,6 +63,13 @@ hashed("humanwall.wasm", read(join(outDir, "humanwall.wasm")));
 hashed("humanwall.data", read(join(outDir, "humanwall.data")));
 hashed("icon.svg", read(iconSvg));
 for (const f of readdirSync(iconDir).sort()) if (f.endsWith(".png")) hashed(f, read(join(iconDir, f)));
+// The sounds go by their place in the game's file system (sounds/NAME.ogg), as NAME.HASH.ogg.
+const sounds = soundDir ? readdirSync(soundDir).filter((f) => f.endsWith(".ogg")).sort() : [];
+if (soundDir && !sounds.length) {
+  console.error(`site.mjs: no .ogg sounds in ${soundDir}`);
+  process.exit(1);
+}
+for (const f of sounds) hashed("sounds/" + f, read(join(soundDir, f)));
 const templates = new Set(["index.html", "manifest.webmanifest"]);
 for (const f of readdirSync(pageDir).sort())
   if (!templates.has(f)) hashed(f, read(join(pageDir, f)));
@@ -82,6 +93,9 @@ const build = {
   files: Object.fromEntries([...files].map(([name, f]) => [name, { url: f.url, bytes: f.bytes }])),
   game,
   bytesExpected: game.reduce((n, name) => n + files.get(name).bytes, 0),
+  // Fetched once the menu is drawn, into the game's file system under their names here.
+  sounds: sounds.map((f) => "sounds/" + f),
+  soundBytes: sounds.reduce((n, f) => n + files.get("sounds/" + f).bytes, 0),
 };
 const buildJson = JSON.stringify(build);
 const index = rename(indexTemplate).replace("/*BUILD*/",

@@ -77,14 +77,19 @@
       loading.style.display = "none";
       window.dispatchEvent(new Event("humanwall:running"));
       keepProgress();
-      everythingArrived();
+      fetchSounds().then(everythingArrived);
     },
     // The page's switches, as read from the address.
     options,
     // Whether the browser keeps the page's storage until the player clears it (null: not
     // answered yet).
     persisted: null,
-    // When everything the game plays with had arrived (ms after the page began), or null.
+    // The sounds come after the menu's first frame: when they had all been written into the
+    // game's files (ms after the page began; null until then), how many bytes they were, and
+    // what went wrong if one could not be fetched. allArrivedMs: when everything had.
+    soundsMs: null,
+    soundBytes: build.soundBytes,
+    soundsError: null,
     allArrivedMs: null,
     done() {
       page.finished = true;
@@ -144,6 +149,26 @@
       .then((granted) => (granted ? (page.persisted = true) : refused()), refused);
   }
 
+  // The sounds, fetched once the menu is drawn so that it is drawn sooner, are written where
+  // the game reads them (/generated/sounds/NAME.ogg); the game plays each from its next use,
+  // and the menu's music at once. A sound that cannot be had leaves the game silent there.
+  async function fetchSounds() {
+    const FS = Module.FS;
+    const written = await Promise.all(build.sounds.map(async (name) => {
+      try {
+        return { name, bytes: await fetchFile(name, false) };
+      } catch (e) {
+        page.soundsError = page.soundsError || e.message;
+        return null;
+      }
+    }));
+    FS.mkdirTree("/generated/sounds");
+    for (const w of written) if (w) FS.writeFile("/generated/" + w.name, w.bytes);
+    Module._hw_web_sounds_arrived();
+    if (page.soundsError) page.notice("info", "Some sounds could not be fetched, the game plays without them: " + page.soundsError);
+    else page.soundsMs = performance.now();
+  }
+
   // Once everything the game plays with is here.
   function everythingArrived() {
     page.allArrivedMs = performance.now();
@@ -184,7 +209,7 @@
     progress.value = page.bytesReceived;
     loadingSize.textContent = `${mb(page.bytesReceived)} of ${mb(page.bytesExpected)} MB`;
   }
-  async function fetchFile(name) {
+  async function fetchFile(name, counted = true) {
     const { url, bytes } = build.files[name];
     let response;
     try {
@@ -209,8 +234,10 @@
         throw new Error(`${url} is larger than this page expects (${bytes} bytes): reload the page.`);
       whole.set(part.value, got);
       got += part.value.length;
-      page.bytesReceived += part.value.length;
-      showProgress();
+      if (counted) {
+        page.bytesReceived += part.value.length;
+        showProgress();
+      }
     }
     if (got !== bytes)
       throw new Error(`${url} arrived cut short, ${got} of ${bytes} bytes: reload the page.`);
