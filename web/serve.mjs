@@ -6,7 +6,7 @@
 //   (FILE.gz), with Content-Encoding and Vary: Accept-Encoding;
 // - names that carry their content's hash (NAME.0123456789.EXT) never change:
 //   Cache-Control: public, max-age=31536000, immutable;
-// - the fixed names (index.html, manifest.webmanifest, build.json) are asked again at
+// - the fixed names (index.html, sw.js, manifest.webmanifest, build.json) are asked again at
 //   each use: Cache-Control: no-cache, with an ETag, and 304 when If-None-Match has it.
 import { createServer } from "node:http";
 import { readFileSync, statSync } from "node:fs";

@@ -4,10 +4,10 @@
 // unpacker humanwall-data.js); PAGE_DIR the page's files (web/page); ICONS_DIR the PNG icons;
 // the sounds' folder holds the .ogg files the page fetches after the menu's first frame.
 //
-// Every file but index.html and manifest.webmanifest is written under a name that
+// Every file but index.html, sw.js and manifest.webmanifest is written under a name that
 // carries its content's hash, so a host may let browsers keep it for good, and a page can only
 // ever ask for the files of its own build. index.html names them all (build.json's contents,
-// inlined), and each file that shrinks
+// inlined), the worker holds the list under the build's version, and each file that shrinks
 // gets its brotli and gzip copies beside it (FILE.br, FILE.gz) for the host to send as they
 // are. --build-id mixes TEXT into the version: a second build of the same game, made in
 // seconds, for a test of updates.
@@ -70,7 +70,7 @@ if (soundDir && !sounds.length) {
   process.exit(1);
 }
 for (const f of sounds) hashed("sounds/" + f, read(join(soundDir, f)));
-const templates = new Set(["index.html", "manifest.webmanifest"]);
+const templates = new Set(["index.html", "sw.js", "manifest.webmanifest"]);
 for (const f of readdirSync(pageDir).sort())
   if (!templates.has(f)) hashed(f, read(join(pageDir, f)));
 
@@ -104,6 +104,12 @@ if (index === rename(indexTemplate)) {
   console.error(`site.mjs: ${join(pageDir, "index.html")} has no /*BUILD*/ for the build's list`);
   process.exit(1);
 }
+// The worker keeps every file of the build, the fixed names included.
+const precache = ["./", "manifest.webmanifest", ...[...files.values()].map((f) => f.url)];
+const worker = read(join(pageDir, "sw.js")).toString()
+  .replace('"/*VERSION*/"', JSON.stringify(version))
+  .replace("[/*FILES*/]", JSON.stringify(precache));
+
 rmSync(siteDir, { recursive: true, force: true });
 mkdirSync(siteDir, { recursive: true });
 const written = [];
@@ -128,6 +134,7 @@ function write(name, content) {
 }
 for (const f of files.values()) write(f.url, f.content);
 write("index.html", index);
+write("sw.js", worker);
 write("manifest.webmanifest", manifest);
 write("build.json", JSON.stringify({ ...build, sizes: written }, null, 1) + "\n");
 for (const s of written)

@@ -84,6 +84,12 @@
     // Whether the browser keeps the page's storage until the player clears it (null: not
     // answered yet).
     persisted: null,
+    // The page's worker: "unsupported", "none" (not registered yet), then the state of the
+    // one that serves this page's build ("installing", "installed", "activating", "activated",
+    // "redundant"), or "failed: why".
+    serviceWorker: "serviceWorker" in navigator ? "none" : "unsupported",
+    // A newer build is in the browser's cache, for the next visit.
+    updateReady: false,
     // The sounds come after the menu's first frame: when they had all been written into the
     // game's files (ms after the page began; null until then), how many bytes they were, and
     // what went wrong if one could not be fetched. allArrivedMs: when everything had.
@@ -169,9 +175,33 @@
     else page.soundsMs = performance.now();
   }
 
-  // Once everything the game plays with is here.
+  // Once everything the game plays with is here, the worker keeps a copy of this build for the
+  // next visits and for playing offline; the browser's cache still has each file, so nothing
+  // comes twice. A newer build it finds is taken whole into a cache of its own, used from the
+  // next time the page opens.
   function everythingArrived() {
     page.allArrivedMs = performance.now();
+    if (!("serviceWorker" in navigator)) return;
+    // Served by a worker already: any worker installed now is a newer build's.
+    const served = !!navigator.serviceWorker.controller;
+    navigator.serviceWorker.register("sw.js").then((reg) => {
+      const follow = (worker, newer) => {
+        const update = () => {
+          page.serviceWorker = worker.state;
+          if (newer && worker.state === "activated" && !page.updateReady) {
+            page.updateReady = true;
+            page.notice("info", "A new version of Human Wall is ready: it starts the next time the page is opened.");
+          }
+        };
+        worker.addEventListener("statechange", update);
+        update();
+      };
+      const current = reg.installing || reg.waiting || reg.active;
+      if (current) follow(current, served && current !== reg.active);
+      reg.addEventListener("updatefound", () => follow(reg.installing, served));
+    }, (e) => {
+      page.serviceWorker = "failed: " + e.message;
+    });
   }
 
   // ?fullscreen=1: the browser grants full screen only in answer to a touch or a key, so the
