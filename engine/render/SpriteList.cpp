@@ -40,6 +40,7 @@ void SpriteList::Remove(SpriteRenderer* r) {
 void SpriteList::Collect(World& world) {
     for (const auto& e : world.Entities()) {
         if (!e->ActiveInHierarchy()) continue;
+        if (slot_ == kVisibility && !e->HearsLeftView()) continue;
         for (const auto& c : e->Components())
             if (auto* r = dynamic_cast<SpriteRenderer*>(c.get());
                 r && r->IsEnabledInScene() && r->Enabled())

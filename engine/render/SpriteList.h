@@ -23,7 +23,8 @@ class SpriteList {
     void Add(SpriteRenderer* r);
     void Remove(SpriteRenderer* r);
     // Takes in the renderers of `world` that are listed already (a system made
-    // after its scene was loaded).
+    // after its scene was loaded); for visibility, those whose entity hears
+    // OnLeftView.
     void Collect(World& world);
 
     const std::vector<SpriteRenderer*>& Items() const { return items_; }

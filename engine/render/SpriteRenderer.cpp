@@ -78,9 +78,17 @@ void SpriteRenderer::SetEnabled(bool e) {
         Leave();
 }
 
+void SpriteRenderer::OnLeftViewHeard() {
+    // Seen from the next check on, as when it is switched on.
+    if (!IsEnabledInScene() || !enabled_) return;
+    if (auto* v = GetWorld().Get<VisibilitySystem>()) v->Sprites().Add(this);
+}
+
 void SpriteRenderer::Join() {
     World& w = GetWorld();
-    if (auto* v = w.Get<VisibilitySystem>()) v->Sprites().Add(this);
+    // Only a behaviour that hears OnLeftView needs to know what the camera sees.
+    if (GetEntity().HearsLeftView())
+        if (auto* v = w.Get<VisibilitySystem>()) v->Sprites().Add(this);
     if (auto* r = w.Get<Renderer>()) r->Sprites().Add(this);
 }
 

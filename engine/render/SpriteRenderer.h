@@ -26,9 +26,12 @@ class SpriteRenderer : public Component {
     void OnEnable() override;
     void OnDisable() override;
     void LeaveSystems() override;
+    void OnLeftViewHeard() override;
 
     // Own switch, apart from the entity's activity: a switched-off renderer is not
     // drawn and not checked for visibility, and keeps whether it was seen.
+    // Its entity's first behaviour hearing OnLeftView, added by code while it is
+    // in the scene, gets it checked from the next check on.
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool e);
     Sprite* GetSprite() const { return sprite_; }
@@ -85,6 +88,8 @@ class SpriteRenderer : public Component {
     // Ties renderers that share an order: earlier-created ones are drawn first.
     uint64_t CreationOrder() const { return creation_; }
     // Whether the camera saw it at the last visibility check since activation.
+    // Only the sprites of entities that hear OnLeftView are checked; the others
+    // are never seen.
     bool SeenByCamera() const { return seen_; }
 
   private:

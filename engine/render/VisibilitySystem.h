@@ -1,6 +1,7 @@
 // Tells behaviours when their entity's sprite leaves the camera's view: a
 // renderer seen at one check and not at the next sends OnLeftView to the
 // behaviours of its entity. Frame step 6; runs headless too (no renderer needed).
+// Only renderers of entities with a behaviour that hears it are listed.
 #pragma once
 
 #include <vector>

@@ -56,7 +56,13 @@ class Behaviour : public Component {
     virtual void OnSensorContact(Collider2D&) {}
     virtual void OnBodyContact(Collider2D&) {}
     // When this entity's sprite, seen by the camera last frame, is no longer seen.
+    // Only sent to behaviours that say they hear it, with HearsLeftView.
     virtual void OnLeftView() {}
+    // True for a class that overrides OnLeftView. Read once, when the behaviour is
+    // added to its entity: the camera checks only the sprites of entities that
+    // have such a behaviour, since working out every sprite's bounds each frame
+    // for nobody costs a fifth of a busy battle's frame.
+    virtual bool HearsLeftView() const { return false; }
     // The game went to the background (the window lost focus or was minimised; a
     // hidden page or a phone app sent away alike). Active behaviours only, at once.
     virtual void OnBackground() {}

@@ -37,6 +37,9 @@ class Component {
     // when a clone made ahead of need is first handed out (World::Wake): from then
     // on it counts as made at that moment.
     virtual void OnWoken() {}
+    // when a behaviour that hears OnLeftView is added by code to the entity while
+    // it is in the scene, the first such behaviour the entity has.
+    virtual void OnLeftViewHeard() {}
 
     bool IsEnabledInScene() const { return enabled_; }
 

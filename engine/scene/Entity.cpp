@@ -111,6 +111,13 @@ Component& Entity::AddComponent(std::unique_ptr<Component> c) {
     if (b) {
         b->creationOrder_ = world_.NextCreationOrder();
         behaviours_.push_back(b);
+        if (b->HearsLeftView() && !hearsLeftView_) {
+            hearsLeftView_ = true;
+            // Sprites already in the scene start being checked for it now.
+            if (live_)
+                for (auto& other : components_)
+                    if (other.get() != b) other->OnLeftViewHeard();
+        }
     }
     // Added by code to an entity already in the scene: it joins at once, as if it
     // had been loaded with it.

@@ -65,6 +65,8 @@ class Entity {
     }
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
     const std::vector<Behaviour*>& Behaviours() const { return behaviours_; }
+    // Whether one of its behaviours hears OnLeftView (Behaviour::HearsLeftView).
+    bool HearsLeftView() const { return hearsLeftView_; }
 
     // Adds a component built by code (scene files go through the loader).
     Component& AddComponent(std::unique_ptr<Component> c);
@@ -96,6 +98,7 @@ class Entity {
     bool persistent_ = false;
     bool removed_ = false;
     bool asleep_ = false;
+    bool hearsLeftView_ = false;
     Transform transform_;
     Entity* parent_ = nullptr;
     std::vector<Entity*> children_;

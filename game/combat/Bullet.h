@@ -30,6 +30,7 @@ class Bullet : public Behaviour {
     void OnSensorContact(hw::Collider2D& other) override;
     void OnDeactivated() override;
     void OnLeftView() override;
+    bool HearsLeftView() const override { return true; }
 
     // An enemy body claims the bullet's damage; false when another body already
     // did in this flight (two enemies overlapping where it strikes).

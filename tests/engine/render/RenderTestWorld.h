@@ -29,6 +29,7 @@ class RenderProbe : public Behaviour {
         ++leftView;
         if (turnOffOnLeave) GetEntity().SetActive(false);
     }
+    bool HearsLeftView() const override { return true; }
     void DescribeOps(Ops& o) override {
         o("TurnOff", &RenderProbe::TurnOff);
         o("Mark", &RenderProbe::Mark);

@@ -145,6 +145,61 @@ TEST_F(VisibilityTest, SystemMadeAfterTheSceneFindsItsRenderers) {
     EXPECT_EQ(P("E")->leftView, 1);
 }
 
+// A plain sprite: nothing on its entity hears OnLeftView.
+std::string Plain(const char* name, float x, bool active = true) {
+    return std::string(R"({"name": ")") + name + R"(", "active": )" + (active ? "true" : "false") +
+           R"(, "position": [)" + std::to_string(x) + R"(, 0],
+        "components": [{"type": "SpriteRenderer", "sprite": "sprites/red.svg"}]})";
+}
+
+TEST_F(VisibilityTest, OnlySpritesSomeoneListensForAreChecked) {
+    // Loaded with the scene or taken in by a system made after it, a sprite whose
+    // entity has no listener is left out of the walk and is never seen.
+    for (const bool systemMadeLater : {false, true}) {
+        SCOPED_TRACE(systemMadeLater ? "system made after the scene" : "system made first");
+        if (systemMadeLater) vis.reset();
+        ASSERT_TRUE(w.Load(std::string(test::kCamera) + "," + Thing("L", 0) + "," + Plain("Q", 0) +
+                               "," + Plain("R", 1, false)));
+        if (systemMadeLater) vis = std::make_unique<VisibilitySystem>(w.world());
+        Entity* l = E("L");
+        Entity* r = E("R");
+        ASSERT_EQ(vis->Sprites().Size(), 1u);
+        EXPECT_EQ(vis->Sprites().Items()[0], l->GetComponent<SpriteRenderer>());
+        r->SetActive(true);  // switched on later: still nobody to tell
+        EXPECT_EQ(vis->Sprites().Size(), 1u);
+        w.Step();
+        EXPECT_TRUE(l->GetComponent<SpriteRenderer>()->SeenByCamera());
+        EXPECT_FALSE(E("Q")->GetComponent<SpriteRenderer>()->SeenByCamera());
+        EXPECT_FALSE(r->GetComponent<SpriteRenderer>()->SeenByCamera());
+    }
+}
+
+TEST_F(VisibilityTest, AListenerAddedLaterHearsTheNextDeparture) {
+    // Added by code to an entity in view, to one switched off and to one whose
+    // renderer is switched off: each is checked from then on, once it shows.
+    ASSERT_TRUE(w.Load(std::string(test::kCamera) + "," + Plain("A", 0) + "," + Plain("B", 1, false) +
+                       "," + Plain("C", 2)));
+    E("C")->GetComponent<SpriteRenderer>()->SetEnabled(false);
+    w.Step();
+    EXPECT_EQ(vis->Sprites().Size(), 0u);
+    std::vector<test::RenderProbe*> probes;
+    for (const char* n : {"A", "B", "C"}) probes.push_back(&E(n)->Add<test::RenderProbe>());
+    EXPECT_EQ(vis->Sprites().Size(), 1u);  // only A's renderer is on in the scene
+    // A second listener on the same entity lists nothing twice.
+    E("A")->Add<test::RenderProbe>();
+    EXPECT_EQ(vis->Sprites().Size(), 1u);
+    E("B")->SetActive(true);
+    E("C")->GetComponent<SpriteRenderer>()->SetEnabled(true);
+    EXPECT_EQ(vis->Sprites().Size(), 3u);
+    w.Step();
+    for (const char* n : {"A", "B", "C"}) MoveTo(n, -9);
+    w.Step();
+    for (std::size_t i = 0; i < probes.size(); ++i) EXPECT_EQ(probes[i]->leftView, 1) << i;
+    EXPECT_EQ(E("A")->GetBehaviour<test::RenderProbe>(), probes[0]);
+    EXPECT_EQ(E("A")->Behaviours().size(), 2u);
+    EXPECT_EQ(static_cast<test::RenderProbe*>(E("A")->Behaviours()[1])->leftView, 1);
+}
+
 TEST_F(VisibilityTest, WarmChecksAllocateNothing) {
     std::string scene = test::kCamera;
     const char* names[] = {"A", "B", "C", "D", "E", "F", "G", "H"};
