@@ -141,7 +141,7 @@ function picture(buf) {
 }
 
 async function shoot(page, name) {
-  const file = join(outDir, name + ".png");
+  const file = join(outDir, name.replace(/\s+/g, "-") + ".png");
   const buf = await page.screenshot({ path: file });
   return { file, ...picture(buf) };
 }
