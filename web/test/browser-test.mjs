@@ -7,8 +7,7 @@
 // report.json, DESKTOP_BINARY (optional) is the desktop game, whose autoplay lines the page's
 // are compared with. The browser is the chromium on PATH, or $HW_CHROMIUM.
 import { spawn, execFileSync } from "node:child_process";
-import { appendFileSync, cpSync, existsSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync, mkdtempSync, rmSync }
-  from "node:fs";
+import { appendFileSync, cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, relative } from "node:path";
 import { gzipSync, inflateSync } from "node:zlib";
@@ -23,18 +22,12 @@ if (!siteDir || !outDir) {
 mkdirSync(outDir, { recursive: true });
 
 const failures = [];
-const report = { notYetBuilt: [] };
+const report = {};
 function check(ok, what) {
   console.log(`${ok ? "ok  " : "FAIL"} ${what}`);
   if (!ok) failures.push(what);
   return ok;
 }
-// A check whose feature the page does not have yet: said, and kept in the report.
-function notYetBuilt(what) {
-  console.log(`skip ${what}: not yet built`);
-  report.notYetBuilt.push(what);
-}
-
 // Every file of a built site, by its path from the site's root.
 function siteFiles(dir) {
   const out = [];
@@ -46,12 +39,6 @@ function siteFiles(dir) {
   return out;
 }
 const site = new Set(siteFiles(siteDir));
-const indexHtml = readFileSync(join(siteDir, "index.html"), "utf8");
-// What of the page's loading the built site has.
-const built = {
-  hashedNames: [...site].some((f) => /\.[0-9a-f]{10}\.[a-z0-9]+$/.test(f)),
-  progress: /id="progress"/.test(indexHtml),
-};
 
 function findChromium() {
   if (process.env.HW_CHROMIUM) return process.env.HW_CHROMIUM;
@@ -352,7 +339,6 @@ async function fingerSizedButtons() {
 // loading stops there: the player is not left before a bar that never fills. Each case is a
 // file the first frame needs.
 async function checkUnfetchable() {
-  if (!built.progress) return notYetBuilt("a file that cannot be fetched is named on the page");
   for (const ext of ["wasm", "data"]) {
     const context = await openContext(join(tmpRoot, "unfetched-" + ext), viewports.desktop);
     let failed = null;
@@ -398,8 +384,6 @@ async function checkUpdate() {
   const repo = new URL("../..", import.meta.url).pathname;
   const siteStep = join(repo, "web", "site.mjs");
   const linked = join(siteDir, "..", "out");
-  if (!existsSync(siteStep) || !existsSync(join(linked, "humanwall.data"))) return notYetBuilt("the update");
-  if (!pageHas.worker) return notYetBuilt("the update (no service worker)");
   console.log("-- an update");
   const root = join(tmpRoot, "update");
   const changed = join(root, "out");
@@ -412,7 +396,7 @@ async function checkUpdate() {
   const configured = readFileSync(join(siteDir, "..", "CMakeCache.txt"), "utf8");
   const icons = /^HW_WEB_ICONS:[A-Z]+=(.*)$/m.exec(configured)?.[1];
   execFileSync(process.execPath, [siteStep, changed, join(repo, "web", "page"), join(repo, "assets", "sprites", "app_icon.svg"),
-    ...(icons ? [icons] : []), newSite, "--build-id", "a later build"], { stdio: "ignore" });
+    ...(icons ? [icons] : []), newSite, "--build-id", "a later build"], { stdio: ["ignore", "ignore", "pipe"] });
   const builds = [buildOf(siteDir), buildOf(newSite)];
   const [old, next] = builds;
   const served = join(root, "served");
@@ -433,7 +417,7 @@ async function checkUpdate() {
     if (first) await page.goto(at);
     else await page.reload();
     await page.waitForFunction(() => window.humanwallPage && window.humanwallPage.firstFrameMs !== null, null, { timeout: 30000 });
-    await waitForPage(page, "the whole game", wholeGame(), 60000);
+    await waitForPage(page, "the whole game", wholeGame, 60000);
     // The browser looks for a new worker at each visit; here it is asked to look at once and
     // given the time to install what it found and, when the page lets it, to take over.
     await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
@@ -713,19 +697,11 @@ async function fingersAndQuickTaps(context) {
 
 // ---------------------------------------------------------------- a phone on a slow link
 
-// What of its loading the page says it does (read on the first visit): sounds fetched after
-// the menu's first frame, persistent storage asked, a service worker.
-const pageHas = {};
-const readPageHas = `({ late: "soundsMs" in humanwallPage, persist: "persisted" in humanwallPage,
-  worker: "serviceWorker" in humanwallPage })`;
-
 // In the page: true once the menu is drawn, the sounds that come after it have arrived and
-// the service worker (when the page has one) is active: the whole game is on the phone.
-const wholeGame = () => `(async () => {
+// the service worker is active: the whole game is on the phone.
+const wholeGame = `(async () => {
   const p = window.humanwallPage;
-  if (!p || typeof p.firstFrameMs !== "number") return false;
-  if (${pageHas.late} && p.soundsMs === null) return false;
-  if (!${pageHas.worker}) return true;
+  if (!p || typeof p.firstFrameMs !== "number" || p.soundsMs === null) return false;
   const r = await navigator.serviceWorker.getRegistration();
   return !!(r && r.active && r.active.state === "activated");
 })()`;
@@ -764,8 +740,7 @@ async function measureSlowLink() {
   const first = await visit(join(outDir, "slow-loading.png"));
   const start = first.firstFrameAt - first.firstFrameMs;
   const beforeMenu = tally(first.requests().filter((r) => r.startMs <= first.firstFrameAt));
-  Object.assign(pageHas, await first.evaluate(readPageHas));
-  await first.settle(wholeGame(), "the whole game: the sounds and the service worker", 180000);
+  await first.settle(wholeGame, "the whole game: the sounds and the service worker", 180000);
   const all = first.requests();
   const whole = tally(all);
   const wholeMs = Math.max(...all.map((r) => r.endMs || 0)) - start;
@@ -777,37 +752,30 @@ async function measureSlowLink() {
   console.log(`info first visit: menu drawn ${(first.firstFrameMs / 1000).toFixed(1)} s after navigation (goal 7 s), ` +
     `${kB(beforeMenu.wireBytes)} before it in ${beforeMenu.wireRequests} requests; the whole game ${kB(whole.wireBytes)} ` +
     `by ${(wholeMs / 1000).toFixed(1)} s (page ${kB(whole.byTarget.page?.bytes || 0)}, worker ${kB(whole.byTarget.service_worker?.bytes || 0)})`);
-  if (pageHas.late) {
-    check(beforeMenu.wireBytes <= 1.0e6, `slow link: at most 1.0 MB crossed the wire before the menu (${kB(beforeMenu.wireBytes)})`);
-    check(whole.wireBytes <= 2.0e6, `slow link: at most 2 MB for the whole game (${kB(whole.wireBytes)})`);
-  } else notYetBuilt(`slow link: the byte goals (sounds after the menu's first frame; now ${kB(beforeMenu.wireBytes)} before the menu)`);
+  check(beforeMenu.wireBytes <= 1.0e6, `slow link: at most 1.0 MB crossed the wire before the menu (${kB(beforeMenu.wireBytes)})`);
+  check(whole.wireBytes <= 2.0e6, `slow link: at most 2 MB for the whole game (${kB(whole.wireBytes)})`);
 
   // The bar: shown before the first frame, its value growing with the bytes.
   const bar = watch.samples.filter((s) => s.shown && s.max > 0 && s.t < first.firstFrameMs);
   const values = bar.map((s) => s.value);
   const barMax = bar[bar.length - 1]?.max;
   out.progress = { samples: bar.length, first: values[0], last: values[values.length - 1], max: barMax, shot: first.shot };
-  if (built.progress) {
-    check(new Set(values).size >= 3 && values.every((v, i) => i === 0 || v >= values[i - 1]) && values[values.length - 1] > values[0],
-      `slow link: the progress bar was shown and grew before the menu (${bar.length} looks, ${new Set(values).size} values, ` +
-      `${values[0]} -> ${values[values.length - 1]} of ${barMax}; ${first.shot ? first.shot.file : "no picture taken"})`);
-  } else notYetBuilt("slow link: the progress bar");
-  if (pageHas.persist || watch.persistAsked > 0)
-    check(watch.persistAsked > 0, `the page asked for persistent storage (${watch.persistAsked} times; granted: ${pageState.persisted})`);
-  else notYetBuilt("persistent storage asked");
+  check(new Set(values).size >= 3 && values.every((v, i) => i === 0 || v >= values[i - 1]) && values[values.length - 1] > values[0],
+    `slow link: the progress bar was shown and grew before the menu (${bar.length} looks, ${new Set(values).size} values, ` +
+    `${values[0]} -> ${values[values.length - 1]} of ${barMax}; ${first.shot ? first.shot.file : "no picture taken"})`);
+  check(watch.persistAsked > 0, `the page asked for persistent storage (${watch.persistAsked} times; granted: ${pageState.persisted})`);
 
   // The worker's own fetches go over the slow link too.
-  const workers = first.workers();
-  if (pageHas.worker) {
-    const slowed = [];
-    for (const w of workers) slowed.push(await first.browser.evaluate(w, workerProbe).catch((e) => String(e)));
-    const fetched = all.filter((r) => r.target === "service_worker" && r.from === "network");
-    out.workerProbeMs = slowed.map((ms) => (typeof ms === "number" ? Math.round(ms) : ms));
-    check(slowed.length > 0 && slowed.every((ms) => typeof ms === "number" && ms >= slow4g.latency) &&
-      fetched.every((r) => r.endMs - r.startMs >= slow4g.latency),
-      `slow link: the service worker's fetches were slowed too (a probe from the worker took ${out.workerProbeMs.join(", ")} ms; ` +
-      `its ${fetched.length} network fetches of the visit took ${fetched.map((r) => Math.round(r.endMs - r.startMs)).join(", ") || "-"} ms)`);
-  } else notYetBuilt("slow link: the service worker");
+  const slowed = [];
+  for (const w of first.workers()) slowed.push(await first.browser.evaluate(w, workerProbe).catch((e) => String(e)));
+  // The worker's own script is fetched by the browser as it starts the worker, before the link
+  // can be set on it: what the worker's code fetches is what is held to the link.
+  const fetched = all.filter((r) => r.target === "service_worker" && r.from === "network" && fileOf(r.url) !== "sw.js");
+  out.workerProbeMs = slowed.map((ms) => (typeof ms === "number" ? Math.round(ms) : ms));
+  check(slowed.length > 0 && slowed.every((ms) => typeof ms === "number" && ms >= slow4g.latency) &&
+    fetched.every((r) => r.endMs - r.startMs >= slow4g.latency),
+    `slow link: the service worker's fetches were slowed too (a probe from the worker took ${out.workerProbeMs.join(", ")} ms; ` +
+    `its ${fetched.length} network fetches of the visit took ${fetched.map((r) => Math.round(r.endMs - r.startMs)).join(", ") || "-"} ms)`);
   await first.close();
 
   // The second visit: nothing of the game's own files from the network.
@@ -822,10 +790,8 @@ async function measureSlowLink() {
     gameFilesFromNetwork: fetchedFiles.map((r) => fileOf(r.url)), requests: listing(again, start2) };
   console.log(`info second visit: menu drawn ${(second.firstFrameMs / 1000).toFixed(1)} s after navigation (goal 1.5 s), ` +
     `${kB(t2.wireBytes)} on the wire in ${t2.wireRequests} requests (${JSON.stringify(t2.bySource)})`);
-  if (pageHas.worker || built.hashedNames) {
-    check(fetchedFiles.length === 0, `slow link: the second visit fetched none of the game's files from the network ` +
-      `(${fetchedFiles.map((r) => `${fileOf(r.url)} ${kB(r.bytes)}`).join(", ") || "none"}; ${kB(t2.wireBytes)} on the wire in all)`);
-  } else notYetBuilt(`slow link: the second visit from the phone's caches (now ${kB(t2.wireBytes)} again)`);
+  check(fetchedFiles.length === 0, `slow link: the second visit fetched none of the game's files from the network ` +
+    `(${fetchedFiles.map((r) => `${fileOf(r.url)} ${kB(r.bytes)}`).join(", ") || "none"}; ${kB(t2.wireBytes)} on the wire in all)`);
 
   // Installable, in this profile that has the page and its worker; every icon of the manifest loads.
   const { installabilityErrors } = await second.browser.send("Page.getInstallabilityErrors", {}, second.page);
@@ -837,12 +803,10 @@ async function measureSlowLink() {
   const sized = (i) => i.loaded && (i.sizes === "any" || i.sizes.split(/\s+/).includes(`${i.loaded[0]}x${i.loaded[1]}`));
   const pngIcons = loaded.filter((i) => i.type === "image/png");
   check(installabilityErrors.length === 0, `installable: Chromium reports no installability errors (${errorText || "none"})`);
-  if (pngIcons.length) {
-    check(loaded.every(sized) && [192, 512].every((n) => pngIcons.some((i) => i.loaded[0] === n)) &&
-      loaded.some((i) => /maskable/.test(i.purpose || "")),
-      `installable: every icon of the manifest loads at its size, with 192 and 512 px and a maskable one ` +
-      `(${loaded.map((i) => `${i.src} ${i.loaded ? i.loaded.join("x") : "not loaded"}${i.purpose ? " " + i.purpose : ""}`).join(", ")})`);
-  } else notYetBuilt(`installable: the manifest's PNG icons (now: ${loaded.map((i) => i.src).join(", ")})`);
+  check(loaded.length > 0 && loaded.every(sized) && [192, 512].every((n) => pngIcons.some((i) => i.loaded[0] === n)) &&
+    loaded.some((i) => /maskable/.test(i.purpose || "")),
+    `installable: every icon of the manifest loads at its size, with 192 and 512 px PNGs and a maskable one ` +
+    `(${loaded.map((i) => `${i.src} ${i.loaded ? i.loaded.join("x") : "not loaded"}${i.purpose ? " " + i.purpose : ""}`).join(", ")})`);
   await second.close();
 }
 
@@ -953,11 +917,10 @@ try {
     await page.waitForTimeout(500);
     const menu = await shoot(page, `${name}-menu`);
     check(menu.colours > 50 && menu.lit > 0.5, `${name}: the menu is drawn (${menu.colours} colours, ${menu.file})`);
-    if (own && !pageHas.worker) notYetBuilt("phone: offline after one visit");
-    else if (own) {
+    if (own) {
       // After one visit the phone keeps what it needs: the rest of its run, a battle won and
       // the progress kept over reloads, is played with the server gone and the network off.
-      await waitForPage(page, "the whole game on the phone", wholeGame(), 60000);
+      await waitForPage(page, "the whole game on the phone", wholeGame, 60000);
       own.server.kill();
       await context.setOffline(true);
       await page.reload();
