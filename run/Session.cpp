@@ -153,7 +153,7 @@ bool Session::Open(int* status) {
     // that the same input gives the same run.
     adConfig.threaded = host_.HasThreads() && Watched() && o.record.empty() && !replay_;
     game::InstallAdNetwork(world, adConfig);
-    saveWatch_ = std::make_unique<SaveWatch>(world.Prefs(), world.Get<game::AdOverlay>());
+    saveWatch_ = std::make_unique<SaveWatch>(world);
 
     if (o.level && !replay_) world.Prefs().SetInt(game::Constants::LEVEL, *o.level);
     firstScene_ = replay_ ? replay_->firstScene : o.level ? "GamePlay" : "Menu";
@@ -194,7 +194,8 @@ void Session::StartPlayers() {
         autoplayer_ = std::make_unique<game::AutoPlayer>(world, *world.Get<hw::Input>(), s);
         autoplayer_->OnBattle([this](const game::BattleReport& r) {
             ++battlesDone_;
-            battleEnded_ = true;
+            if (recorder_) recorder_->BattleEnded();
+            if (replayer_) replayer_->BattleEnded();
             saveWatch_->Check();
             std::printf(
                 "battle %d level %d %s score %g coins %g wall %d time %.1f%s\n", r.battle, r.level,
@@ -268,31 +269,26 @@ bool Session::PlayFrame(float dt, bool shown) {
     if (replayer_ && replayer_->Done()) return false;
     hw::World& world = *world_;
     if (replayer_) {
-        dt = replayer_->FrameStarting();
+        dt = replayer_->FrameTime();
         host_.ReplayFrame(dt);
     }
-    if (recorder_) recorder_->FrameStarting(dt);
     ++frames_;
     const bool lastFrame = replayer_ ? frames_ >= static_cast<int64_t>(replayer_->Frames())
                                      : options_.frames && frames_ >= *options_.frames;
     // A headless run draws only the frame it saves.
     world.SetHeadless(!world.Get<hw::Renderer>() || !shown ||
                       (options_.headless && !lastFrame));
-    battleEnded_ = false;
+    // The save watch, the recording and the replay's check see the frame begin and end
+    // themselves (FrameStart, FrameEnd).
     world.Frame(dt);
-    saveWatch_->Check();
     if (!world.LoadErrors().empty()) {
         for (const std::string& line : world.LoadErrors()) host_.Report(line);
         status_ = 2;
         return false;
     }
-    if (recorder_) {
-        if (battleEnded_) recorder_->BattleEnded();
-        recorder_->FrameDone();
-    }
-    std::string error;
-    if (replayer_ && !replayer_->FrameDone(battleEnded_, error)) {
-        host_.Report("humanwall: --replay " + hw::Escaped(options_.replay) + ": " + error);
+    if (replayer_ && !replayer_->Failure().empty()) {
+        host_.Report("humanwall: --replay " + hw::Escaped(options_.replay) + ": " +
+                     replayer_->Failure());
         status_ = 1;
         return false;
     }

@@ -134,7 +134,6 @@ class Session {
     std::unique_ptr<game::ReplayRecorder> recorder_;
     std::unique_ptr<game::ReplayPlayer> replayer_;
     int battlesDone_ = 0;
-    bool battleEnded_ = false;
     int64_t frames_ = 0;
     int status_ = 0;
 };

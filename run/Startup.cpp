@@ -107,6 +107,11 @@ int CheckBeforeRun(const Options& o, hw::World& world, int* levelCount) {
     return 0;
 }
 
+SaveWatch::SaveWatch(hw::World& world)
+    : FrameSystem(world, hw::FramePhase::FrameEnd),
+      prefs_(world.Prefs()),
+      overlay_(world.Get<game::AdOverlay>()) {}
+
 void SaveWatch::Check() {
     const bool failing = prefs_.Unsaved();
     if (failing == failing_) return;

@@ -2,10 +2,11 @@
 // scenes the game will load and the level --level asks for.
 #pragma once
 
-#include "run/Options.h"
-
 #include <string>
 #include <vector>
+
+#include "engine/scene/FrameSystem.h"
+#include "run/Options.h"
 
 namespace hw {
 class World;
@@ -35,12 +36,13 @@ bool WindowLost();
 
 // Progress that could not be saved is never lost in silence: when saving starts to fail, one
 // line naming the file and the reason, and a notice on screen until a save works again.
-class SaveWatch {
+// It looks at the end of every frame of the world it watches.
+class SaveWatch : public hw::FrameSystem {
   public:
-    // The notice is drawn by the overlay, when there is one.
-    SaveWatch(hw::PreferenceStore& prefs, game::AdOverlay* overlay)
-        : prefs_(prefs), overlay_(overlay) {}
-    // After each frame.
+    // Watches the world's save; the notice is drawn by the world's overlay, when it has one.
+    explicit SaveWatch(hw::World& world);
+    void Run(hw::World&) override { Check(); }
+    // Now (a battle's report asks before it is printed).
     void Check();
     bool Failing() const { return failing_; }
     // At the end of the run the unsaved writes are tried once more. The exit status: 0, or 1

@@ -1,5 +1,6 @@
-// The frame, in the one order every host runs it. A game tick walks the phases below in the
-// order they are listed, and the list is written here only: World.cpp pairs every phase
+// The frame, in the one order every host runs it. A frame walks the phases below in the
+// order they are listed (the ones between its start and its end once per game tick), and
+// the list is written here only: World.cpp pairs every phase
 // with what the world itself does in it, and a compile-time check holds that it names each
 // phase once, in this order. An engine subsystem (input, ads, physics, visibility, drawing)
 // names the phase it runs in and, where two systems share a phase and their order matters,
@@ -15,6 +16,9 @@ namespace hw {
 class World;
 
 enum class FramePhase : uint8_t {
+    // Once a frame, before its first tick: what must see the frame begin (a replay puts
+    // back what the platform delivered before it; a recording notes the frame's time).
+    FrameStart,
     // The ad network's answers, pumped on the main thread. While a full-screen ad
     // covers the game its clock stands still this frame and the scene gets no input.
     Ads,
@@ -45,6 +49,9 @@ enum class FramePhase : uint8_t {
     // The world's own: a scene asked for with World::LoadScene replaces the current one;
     // the frame's remaining ticks are not run.
     SceneSwitch,
+    // Once a frame, after its last tick (or the one that switched the scene): what must see
+    // the frame done (the save watch, a replay's recording and its check).
+    FrameEnd,
     // Not a phase: how many there are.
     Count,
 };
@@ -72,6 +79,19 @@ class FrameSystem {
     World& frameWorld_;
     FramePhase phase_;
     int order_;
+};
+
+// For what works in more than one phase (before and after the ticks, say): a member that
+// calls one of its owner's functions in its phase, from when it is made until it is destroyed.
+template <class Owner, void (Owner::*Hook)(World&)>
+class PhaseHook final : public FrameSystem {
+  public:
+    PhaseHook(World& world, FramePhase phase, Owner& owner, int order = 0)
+        : FrameSystem(world, phase, order), owner_(owner) {}
+    void Run(World& world) override { (owner_.*Hook)(world); }
+
+  private:
+    Owner& owner_;
 };
 
 }  // namespace hw

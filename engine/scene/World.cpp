@@ -310,47 +310,62 @@ void World::Frame(float realSeconds) {
     // same as two frames at normal speed, which is what keeps a run at x2 equal to
     // the same run at x1.
     const int ticks = clock_.TimeScale() > 0 ? speed_ : 1;
+    // The table is in the enum's order (see Tick), so a phase is its own index.
+    RunStep(kPhases[static_cast<std::size_t>(FramePhase::FrameStart)]);
     for (int i = 0; i < ticks; ++i)
         if (!Tick(i + 1 == ticks)) break;
+    RunStep(kPhases[static_cast<std::size_t>(FramePhase::FrameEnd)]);
 }
 
-// The phases of a tick, each once and in the order FramePhase lists them.
-constexpr World::PhaseStep World::kTick[] = {
-    {FramePhase::Ads, nullptr, PhaseSystems::Run},
-    {FramePhase::Players, nullptr, PhaseSystems::Run},
-    {FramePhase::Clock, &World::StartGameTime, PhaseSystems::Run},
-    {FramePhase::Input, nullptr, PhaseSystems::Run},
-    {FramePhase::Sound, nullptr, PhaseSystems::Run},
-    {FramePhase::Physics, &World::StepPhysics, PhaseSystems::StepByWorld},
-    {FramePhase::FirstFrame, &World::RunFirstFrames, PhaseSystems::Run},
-    {FramePhase::Frame, &World::RunFrames, PhaseSystems::Run},
-    {FramePhase::Routines, &World::RunRoutines, PhaseSystems::Run},
-    {FramePhase::Visibility, nullptr, PhaseSystems::Run},
-    {FramePhase::Render, nullptr, PhaseSystems::RunWhenDrawn},
-    {FramePhase::Removals, &World::FlushRemovals, PhaseSystems::Run},
-    {FramePhase::SceneSwitch, &World::SwitchScene, PhaseSystems::Run},
+// Every phase, once and in the order FramePhase lists them: the frame's start, the phases
+// of a tick, the frame's end.
+constexpr World::PhaseStep World::kPhases[] = {
+    {FramePhase::FrameStart, nullptr, PhaseSystems::Run, Per::Frame},
+    {FramePhase::Ads, nullptr, PhaseSystems::Run, Per::Tick},
+    {FramePhase::Players, nullptr, PhaseSystems::Run, Per::Tick},
+    {FramePhase::Clock, &World::StartGameTime, PhaseSystems::Run, Per::Tick},
+    {FramePhase::Input, nullptr, PhaseSystems::Run, Per::Tick},
+    {FramePhase::Sound, nullptr, PhaseSystems::Run, Per::Tick},
+    {FramePhase::Physics, &World::StepPhysics, PhaseSystems::StepByWorld, Per::Tick},
+    {FramePhase::FirstFrame, &World::RunFirstFrames, PhaseSystems::Run, Per::Tick},
+    {FramePhase::Frame, &World::RunFrames, PhaseSystems::Run, Per::Tick},
+    {FramePhase::Routines, &World::RunRoutines, PhaseSystems::Run, Per::Tick},
+    {FramePhase::Visibility, nullptr, PhaseSystems::Run, Per::Tick},
+    {FramePhase::Render, nullptr, PhaseSystems::RunWhenDrawn, Per::Tick},
+    {FramePhase::Removals, &World::FlushRemovals, PhaseSystems::Run, Per::Tick},
+    {FramePhase::SceneSwitch, &World::SwitchScene, PhaseSystems::Run, Per::Tick},
+    {FramePhase::FrameEnd, nullptr, PhaseSystems::Run, Per::Frame},
 };
 
-constexpr bool World::TickListsEveryPhaseInOrder() {
+// Every phase once, in the enum's order; the first and the last once a frame, every other
+// once a tick (Frame runs the first and the last around the ticks).
+constexpr bool World::PhasesListEveryPhaseInOrder() {
     constexpr std::size_t count = static_cast<std::size_t>(FramePhase::Count);
-    if (std::size(kTick) != count) return false;
-    for (std::size_t i = 0; i < count; ++i)
-        if (kTick[i].phase != static_cast<FramePhase>(i)) return false;
+    if (std::size(kPhases) != count) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (kPhases[i].phase != static_cast<FramePhase>(i)) return false;
+        const bool edge = i == 0 || i + 1 == count;
+        if ((kPhases[i].per == Per::Frame) != edge) return false;
+    }
     return true;
 }
 
+void World::RunStep(const PhaseStep& step) {
+    if (step.work) (this->*step.work)();
+    if (step.systems == PhaseSystems::Run ||
+        (step.systems == PhaseSystems::RunWhenDrawn && !headless_ && drawTick_))
+        RunSystems(step.phase);
+}
+
 bool World::Tick(bool draw) {
-    static_assert(TickListsEveryPhaseInOrder(),
-                  "a tick names every phase of FramePhase once, in its order");
+    static_assert(PhasesListEveryPhaseInOrder(),
+                  "the frame names every phase of FramePhase once, in its order, and runs the "
+                  "first and the last once a frame");
     holdGameTime_ = false;
     drawTick_ = draw;
     switched_ = false;
-    for (const PhaseStep& step : kTick) {
-        if (step.work) (this->*step.work)();
-        if (step.systems == PhaseSystems::Run ||
-            (step.systems == PhaseSystems::RunWhenDrawn && !headless_ && drawTick_))
-            RunSystems(step.phase);
-    }
+    for (const PhaseStep& step : kPhases)
+        if (step.per == Per::Tick) RunStep(step);
     return !switched_;
 }
 

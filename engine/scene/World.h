@@ -124,8 +124,9 @@ class World {
 
     // --- The frame. Every host (the program, the test harness, a browser page)
     // turns its platform's events into engine events and then calls Frame once per
-    // frame with the real time since the last one; Frame runs the phases of
-    // FramePhase once per game tick (see SetSpeed) and returns, with no wait inside. A host on the
+    // frame with the real time since the last one; Frame runs the frame's start, the
+    // phases of a tick once per game tick (see SetSpeed), then the frame's end (FramePhase),
+    // and returns, with no wait inside. A host on the
     // real clock measures the frame time with FrameTimer, which caps a stall.
     void Frame(float realSeconds);
     // The real length of the current frame, for the systems that run on real time
@@ -179,15 +180,19 @@ class World {
     friend class FrameSystem;
     void AddSystem(FrameSystem* s);
     void RemoveSystem(FrameSystem* s);
-    // What the world does itself in one phase of a tick, and when the phase's systems run.
+    // What the world does itself in one phase, how often the phase runs in a frame and when
+    // its systems run.
     enum class PhaseSystems : uint8_t { Run, StepByWorld, RunWhenDrawn };
+    enum class Per : uint8_t { Frame, Tick };
     struct PhaseStep {
         FramePhase phase;
         void (World::*work)();
         PhaseSystems systems;
+        Per per;
     };
-    static const PhaseStep kTick[];
-    static constexpr bool TickListsEveryPhaseInOrder();
+    static const PhaseStep kPhases[];
+    static constexpr bool PhasesListEveryPhaseInOrder();
+    void RunStep(const PhaseStep& step);
     void SetService(const std::type_info* t, void* p);
     void* GetService(const std::type_info* t) const;
     void RemoveEntityNow(Entity* e);

@@ -63,13 +63,13 @@ void ReplayRecorder::Foreground() {
     Add(e);
 }
 
-void ReplayRecorder::FrameStarting(float dt) {
-    pending_.dt = dt;
+void ReplayRecorder::FrameStarting(hw::World& world) {
+    pending_.dt = world.RealFrameSeconds();
     inFrame_ = true;
     firstTick_ = world_.Clock().Frame();
 }
 
-void ReplayRecorder::FrameDone() {
+void ReplayRecorder::FrameDone(hw::World&) {
     inFrame_ = false;
     const uint32_t hash = world_.StateHash();
     pending_.check = static_cast<uint8_t>(hash);
@@ -112,12 +112,12 @@ void Apply(hw::World& world, const ReplayEvent& e) {
 }
 }  // namespace
 
-float ReplayPlayer::FrameStarting() {
+void ReplayPlayer::FrameStarting(hw::World&) {
+    if (Done()) return;
     const ReplayFrame& f = replay_.frames[next_];
     for (const ReplayEvent& e : f.events)
         if (!e.inFrame) Apply(world_, e);
     firstTick_ = world_.Clock().Frame();
-    return f.dt;
 }
 
 void ReplayPlayer::Run(hw::World& world) {
@@ -127,7 +127,14 @@ void ReplayPlayer::Run(hw::World& world) {
         if (e.inFrame && e.tick == tick) Apply(world, e);
 }
 
-bool ReplayPlayer::FrameDone(bool battleEnded, std::string& error) {
+void ReplayPlayer::FrameDone(hw::World&) {
+    if (Done() || !failure_.empty()) return;
+    const bool ended = battleEnd_;
+    battleEnd_ = false;
+    Matches(ended, failure_);
+}
+
+bool ReplayPlayer::Matches(bool battleEnded, std::string& error) {
     const ReplayFrame& f = replay_.frames[next_];
     const std::size_t frame = ++next_;
     const uint32_t hash = world_.StateHash();

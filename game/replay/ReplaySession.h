@@ -1,7 +1,7 @@
-// Recording a session and playing it back. The host tells the recorder where each
-// frame begins and ends; the input's tap tells it every pointer event the scene
-// gets, whether from the platform before the frame or from the autoplay player
-// during it. The player puts the same events back at the same points, frame by
+// Recording a session and playing it back. Both see where each frame begins and ends
+// (the frame's start and end phases); the input's tap tells the recorder every pointer
+// event the scene gets, whether from the platform before the frame or from the autoplay
+// player during it. The player puts the same events back at the same points, frame by
 // frame, and compares the state hash after every frame with the recorded one.
 #pragma once
 
@@ -26,9 +26,6 @@ class ReplayRecorder : public hw::Input::Tap {
     ReplayRecorder(const ReplayRecorder&) = delete;
     ReplayRecorder& operator=(const ReplayRecorder&) = delete;
 
-    // Around each call of the world's frame.
-    void FrameStarting(float dt);
-    void FrameDone();
     // A battle's report came in during this frame: its hash is kept in full.
     void BattleEnded() { battleEnd_ = true; }
     // The platform sent the game to the background, or brought it back (before the frame).
@@ -42,6 +39,9 @@ class ReplayRecorder : public hw::Input::Tap {
 
   private:
     void Add(ReplayEvent e);
+    // The frame begins with the world's frame time, and ends with its hash.
+    void FrameStarting(hw::World& world);
+    void FrameDone(hw::World& world);
 
     hw::World& world_;
     Replay replay_;
@@ -49,6 +49,10 @@ class ReplayRecorder : public hw::Input::Tap {
     bool inFrame_ = false;
     int64_t firstTick_ = 0;
     bool battleEnd_ = false;
+    hw::PhaseHook<ReplayRecorder, &ReplayRecorder::FrameStarting> start_{
+        world_, hw::FramePhase::FrameStart, *this};
+    hw::PhaseHook<ReplayRecorder, &ReplayRecorder::FrameDone> done_{
+        world_, hw::FramePhase::FrameEnd, *this};
 };
 
 // Runs in the players' phase of every game tick, where the autoplay player pressed.
@@ -63,20 +67,33 @@ class ReplayPlayer : public hw::FrameSystem {
 
     bool Done() const { return next_ >= replay_.frames.size(); }
     std::size_t Frames() const { return replay_.frames.size(); }
-    // Before the frame: puts back what the platform delivered before it, and returns
-    // the frame time to run it with.
-    float FrameStarting();
-    // After the frame: false, with error saying at which frame, once the state
-    // differs from the recording. battleEnded: a battle's report came in.
-    bool FrameDone(bool battleEnded, std::string& error);
+    // The frame time to run the next frame with, as it was recorded.
+    float FrameTime() const { return replay_.frames[next_].dt; }
+    // A battle's report came in during this frame.
+    void BattleEnded() { battleEnd_ = true; }
+    // Once the state differs from the recording after a frame: what differed, at which
+    // frame; empty until then.
+    const std::string& Failure() const { return failure_; }
 
     void Run(hw::World& world) override;
 
   private:
+    // Before the frame: puts back what the platform delivered before it.
+    void FrameStarting(hw::World& world);
+    // After the frame: compares it with the recording.
+    void FrameDone(hw::World& world);
+    bool Matches(bool battleEnded, std::string& error);
+
     hw::World& world_;
     const Replay& replay_;
     std::size_t next_ = 0;  // the frame being played
     int64_t firstTick_ = 0;
+    bool battleEnd_ = false;
+    std::string failure_;
+    hw::PhaseHook<ReplayPlayer, &ReplayPlayer::FrameStarting> start_{
+        world_, hw::FramePhase::FrameStart, *this};
+    hw::PhaseHook<ReplayPlayer, &ReplayPlayer::FrameDone> done_{world_, hw::FramePhase::FrameEnd,
+                                                                *this};
 };
 
 }  // namespace game

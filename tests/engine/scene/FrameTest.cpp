@@ -105,6 +105,24 @@ TEST(FrameTest, SystemsOfOnePhaseRunByTheirOrder) {
                                                "late"}));
 }
 
+// The frame's start and end run once a frame around however many ticks it plays, and the
+// end runs after a tick that switched the scene too, though the ticks after it do not.
+TEST(FrameTest, TheFramesStartAndEndRunOnceAroundItsTicks) {
+    std::vector<std::string> trace;
+    test::CoreWorld w;
+    w.files.Write("scenes/Next.json", R"({"entities": []})");
+    Tracer start(w.world, FramePhase::FrameStart, "start", trace);
+    Tracer ads(w.world, FramePhase::Ads, "tick", trace);
+    Tracer end(w.world, FramePhase::FrameEnd, "end", trace);
+    w.world.SetSpeed(3);
+    w.Step();
+    EXPECT_EQ(trace, (std::vector<std::string>{"start", "tick", "tick", "tick", "end"}));
+    trace.clear();
+    w.world.LoadScene("Next");
+    w.Step();
+    EXPECT_EQ(trace, (std::vector<std::string>{"start", "tick", "end"}));
+}
+
 // Being made is all a system does to take part in the frame and to be found by type, and
 // being destroyed all it does to leave: a frame after it is gone neither runs nor finds it.
 TEST(FrameTest, ASystemTakesPartAndIsFoundFromWhenItIsMadeUntilItIsDestroyed) {
