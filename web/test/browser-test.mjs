@@ -739,7 +739,11 @@ async function measureSlowLink() {
   // The first visit: until the menu's first frame, then until the whole game is there.
   const first = await visit(join(outDir, "slow-loading.png"));
   const start = first.firstFrameAt - first.firstFrameMs;
-  const beforeMenu = tally(first.requests().filter((r) => r.startMs <= first.firstFrameAt));
+  // On the link no byte of an answer arrives sooner than a round trip after its request: a
+  // request begun later than that before the first frame (the sounds, asked for as it is drawn)
+  // had nothing before it, whatever the few milliseconds between the page's clock and the
+  // browser's.
+  const beforeMenu = tally(first.requests().filter((r) => r.startMs < first.firstFrameAt - slow4g.latency));
   await first.settle(wholeGame, "the whole game: the sounds and the service worker", 180000);
   const all = first.requests();
   const whole = tally(all);
