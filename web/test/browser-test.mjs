@@ -1012,6 +1012,11 @@ try {
     check(!!(back.buttons && button(back, "ResumeGame")), `${name}: a hidden tab (${hidden}) paused the battle: the pause board is open`);
 
     check(errors.length === 0, `${name}: no error in the console${errors.length ? ": " + errors.join(" | ") : ""}`);
+    // The game says so in a warning when the mixer cannot decode a sound it was asked to play
+    // (the musics are decoded whole at their first play); the menu's and the battle's music
+    // have both been asked for by now.
+    const unplayed = messages.filter((m) => /cannot (play|load) sound/.test(m));
+    check(unplayed.length === 0, `${name}: every sound asked for was decoded${unplayed.length ? ": " + unplayed.join(" | ") : ""}`);
     await context.close();
     if (own) own.server.kill();
   }
