@@ -192,7 +192,7 @@ void Session::StartPlayers() {
         }
         s.watchOnly = !autoplays;
         autoplayer_ = std::make_unique<game::AutoPlayer>(world, *world.Get<hw::Input>(), s);
-        autoplayer_->OnBattle([this](const game::BattleReport& r) {
+        battleReports_ = autoplayer_->OnBattle.Subscribe([this](const game::BattleReport& r) {
             ++battlesDone_;
             if (recorder_) recorder_->BattleEnded();
             if (replayer_) replayer_->BattleEnded();

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/base/Subscription.h"
 #include "engine/setup/EngineSetup.h"
 #include "game/replay/ReplayFile.h"
 #include "run/Options.h"
@@ -130,6 +131,7 @@ class Session {
     std::unique_ptr<SaveWatch> saveWatch_;
     std::string firstScene_;
     std::unique_ptr<game::AutoPlayer> autoplayer_;
+    hw::Subscription battleReports_;  // the autoplay player's, printed and counted
     std::unique_ptr<AutoplayTurn> autoplayTurn_;
     std::unique_ptr<game::ReplayRecorder> recorder_;
     std::unique_ptr<game::ReplayPlayer> replayer_;

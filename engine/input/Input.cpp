@@ -16,7 +16,7 @@ Input::~Input() = default;
 void Input::Queue(EventKind kind, PointerId id, Vec2 pos) {
     if (blocked_ || id >= kMaxPointers) return;
     queue_.push_back({kind, id, pos});
-    if (tap_) tap_->Queued(static_cast<int>(kind), id, pos);
+    OnQueued.Raise(static_cast<int>(kind), id, pos);
 }
 
 void Input::QueueRecorded(int kind, PointerId id, Vec2 ref) {
@@ -26,7 +26,7 @@ void Input::QueueRecorded(int kind, PointerId id, Vec2 ref) {
 
 void Input::PressCover(Vec2 ref) {
     cover_->CoverPress(ScreenLayout::Of(world_).FieldToCanvas(ref));
-    if (tap_) tap_->CoverPressed(ref);
+    OnCoverPressed.Raise(ref);
 }
 
 void Input::PointerDown(Vec2 ref, PointerId id) {

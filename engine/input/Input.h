@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/base/Event.h"
 #include "engine/base/Math.h"
 #include "engine/input/Pointer.h"
 #include "engine/scene/FrameSystem.h"
@@ -90,16 +91,11 @@ class Input : public FrameSystem {
     void SetCover(PointerCover* cover) { cover_ = cover; }
     PointerCover* Cover() const { return cover_; }
 
-    // Sees what the scene is given, as it is given (a replay recorder): every event
-    // put in the queue (kind 0 down, 1 move, 2 up, with its pointer) and every press
-    // a cover took.
-    class Tap {
-      public:
-        virtual ~Tap() = default;
-        virtual void Queued(int kind, PointerId id, Vec2 ref) = 0;
-        virtual void CoverPressed(Vec2 ref) = 0;
-    };
-    void SetTap(Tap* tap) { tap_ = tap; }
+    // What the scene is given, as it is given, for whoever watches it (a replay
+    // recorder): every event put in the queue (kind 0 down, 1 move, 2 up, with its
+    // pointer) and every press a cover took.
+    hw::Event<Input, int, PointerId, Vec2> OnQueued;
+    hw::Event<Input, Vec2> OnCoverPressed;
     // A replay puts an event back in the queue as the recording saw it queued.
     void QueueRecorded(int kind, PointerId id, Vec2 ref);
 
@@ -130,7 +126,6 @@ class Input : public FrameSystem {
 
     World& world_;
     ServiceSlot<Input> service_{world_, this};
-    Tap* tap_ = nullptr;
     std::vector<Event> queue_;
     std::vector<Event> dispatching_;
     // As the frames see them.

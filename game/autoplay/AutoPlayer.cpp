@@ -132,7 +132,7 @@ void AutoPlayer::FinishReport() {
     current_.score = prefs.GetFloat(Constants::SCORE, 0);
     current_.coins = prefs.GetFloat(Constants::COIN, 0);
     reports_.push_back(current_);
-    if (onBattle_) onBattle_(current_);
+    OnBattle.Raise(current_);
 }
 
 void AutoPlayer::PrintSummary(std::FILE* out, uint32_t stateHash) const {

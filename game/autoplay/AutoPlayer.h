@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/base/Event.h"
 #include "engine/base/Math.h"
 #include "engine/base/Random.h"
 #include "game/autoplay/HumanFinger.h"
@@ -69,9 +70,8 @@ class AutoPlayer {
 
     AutoPlayer(hw::World& world, hw::Input& input, Settings settings);
 
-    void OnBattle(std::function<void(const BattleReport&)> callback) {
-        onBattle_ = std::move(callback);
-    }
+    // Each battle's report, as the battle ends.
+    hw::Event<AutoPlayer, const BattleReport&> OnBattle;
     // Once per frame, before the world's frame; covering: a full-screen ad is showing.
     void Update(bool covering);
     // The last line of an autoplay run; it ends with the world's state hash.
@@ -122,7 +122,6 @@ class AutoPlayer {
     hw::Input& input_;
     Settings settings_;
     hw::Random rng_;
-    std::function<void(const BattleReport&)> onBattle_;
     std::vector<BattleReport> reports_;
 
     std::vector<hw::Button*> buttons_;  // every button of the scene, active or not

@@ -23,12 +23,14 @@ std::string Hex(uint32_t h) {
 ReplayRecorder::ReplayRecorder(hw::World& world, Replay header)
     : world_(world), replay_(std::move(header)) {
     replay_.frames.clear();
-    if (auto* input = world_.Get<hw::Input>()) input->SetTap(this);
+    if (auto* input = world_.Get<hw::Input>()) {
+        queued_ = input->OnQueued.Subscribe(hw::Bind<&ReplayRecorder::Queued>(this));
+        coverPressed_ = input->OnCoverPressed.Subscribe(hw::Bind<&ReplayRecorder::CoverPressed>(this));
+    }
 }
 
-ReplayRecorder::~ReplayRecorder() {
-    if (auto* input = world_.Get<hw::Input>()) input->SetTap(nullptr);
-}
+// The subscriptions go with it (and hold nothing if the input went first).
+ReplayRecorder::~ReplayRecorder() = default;
 
 void ReplayRecorder::Add(ReplayEvent e) {
     e.inFrame = inFrame_;

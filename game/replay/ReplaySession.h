@@ -18,11 +18,11 @@ class World;
 
 namespace game {
 
-class ReplayRecorder : public hw::Input::Tap {
+class ReplayRecorder {
   public:
     // header: version, seed, ads, first scene, saved progress and who reports battles.
     ReplayRecorder(hw::World& world, Replay header);
-    ~ReplayRecorder() override;
+    ~ReplayRecorder();
     ReplayRecorder(const ReplayRecorder&) = delete;
     ReplayRecorder& operator=(const ReplayRecorder&) = delete;
 
@@ -34,8 +34,9 @@ class ReplayRecorder : public hw::Input::Tap {
 
     const Replay& Recording() const { return replay_; }
 
-    void Queued(int kind, hw::PointerId id, hw::Vec2 ref) override;
-    void CoverPressed(hw::Vec2 ref) override;
+    // What the input gives the scene, as it gives it.
+    void Queued(int kind, hw::PointerId id, hw::Vec2 ref);
+    void CoverPressed(hw::Vec2 ref);
 
   private:
     void Add(ReplayEvent e);
@@ -53,6 +54,8 @@ class ReplayRecorder : public hw::Input::Tap {
         world_, hw::FramePhase::FrameStart, *this};
     hw::PhaseHook<ReplayRecorder, &ReplayRecorder::FrameDone> done_{
         world_, hw::FramePhase::FrameEnd, *this};
+    hw::Subscription queued_;
+    hw::Subscription coverPressed_;
 };
 
 // Runs in the players' phase of every game tick, where the autoplay player pressed.

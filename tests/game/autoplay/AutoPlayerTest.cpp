@@ -31,7 +31,7 @@ std::vector<BattleReport> PlayOneBattle(uint64_t seed,
     s.skill = skill;
     AutoPlayer player(g.world(), *g.world().Get<hw::Input>(), s);
     std::vector<BattleReport> seen;
-    player.OnBattle([&](const BattleReport& r) { seen.push_back(r); });
+    const hw::Subscription reports = player.OnBattle.Subscribe([&](const BattleReport& r) { seen.push_back(r); });
     for (int i = 0; i < 60 * 90 && seen.empty(); ++i) {
         player.Update(false);
         g.Step();
@@ -56,7 +56,7 @@ TEST(AutoPlayerTest, ABattleLeftFromThePauseBoardIsReportedAsAbandoned) {
     ASSERT_TRUE(g.Load("GamePlay"));
     AutoPlayer player(g.world(), *g.world().Get<hw::Input>(), AutoPlayer::Settings{});
     std::vector<BattleReport> seen;
-    player.OnBattle([&](const BattleReport& r) { seen.push_back(r); });
+    const hw::Subscription reports = player.OnBattle.Subscribe([&](const BattleReport& r) { seen.push_back(r); });
     for (int i = 0; i < 60 * 20 && seen.empty(); ++i) {
         if (i == 120) g.world().Get<UIManager>()->PauseGame();
         player.Update(false);
