@@ -87,7 +87,9 @@ done
 srcdir() { find "$work/src" -maxdepth 1 -type d -name "$1-[0-9]*" | head -1; }
 
 # emcmake points CMake at emscripten's toolchain; CMAKE_FIND_ROOT_PATH lets each
-# library find the ones built before it in the prefix.
+# library find the ones built before it in the prefix. The libraries are compiled for size:
+# they are most of the page's code, which a phone downloads before the menu is drawn
+# (-Os takes a twentieth off the compressed wasm against -O3).
 build() {
   local name="$1" dir
   shift
@@ -96,7 +98,8 @@ build() {
   emcmake cmake -S "$dir" -B "$work/build-$name" -G Ninja -Wno-dev \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
-    -DBUILD_SHARED_LIBS=OFF "$@" >"$work/$name.log" 2>&1 &&
+    -DBUILD_SHARED_LIBS=OFF -DCMAKE_C_FLAGS_RELEASE="-Os -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS_RELEASE="-Os -DNDEBUG" "$@" >"$work/$name.log" 2>&1 &&
     cmake --build "$work/build-$name" -j "$jobs" >>"$work/$name.log" 2>&1 &&
     cmake --install "$work/build-$name" >>"$work/$name.log" 2>&1 || {
     tail -40 "$work/$name.log" >&2

@@ -43,8 +43,15 @@
   let ratioCap = 2;
   const shown = [];
   const noticeMs = 8000;
+  // Each notice on a line of its own: what the player must act on in red, the rest on the
+  // game's navy, so that a word in passing does not read as an alarm.
   function showNotices() {
-    noticeBox.textContent = shown.map((n) => n.text).join("\n");
+    noticeBox.replaceChildren(...shown.map((n) => {
+      const line = document.createElement("div");
+      line.className = n.kind === "info" ? "info" : "alert";
+      line.textContent = n.text;
+      return line;
+    }));
     noticeBox.style.display = shown.length ? "block" : "none";
   }
   const page = {
@@ -206,13 +213,18 @@
 
   // ?fullscreen=1: the browser grants full screen only in answer to a touch or a key, so the
   // page asks at the first one.
+  // One touch sends several events: one request at a time, and a refusal is told only when
+  // the page did not get full screen after all.
+  let asking = false;
   function enterFullscreen() {
-    if (!options.fullscreen || document.fullscreenElement) return;
+    if (!options.fullscreen || asking || document.fullscreenElement) return;
     const root = document.documentElement;
     if (!root.requestFullscreen) return;
+    asking = true;
     root.requestFullscreen({ navigationUI: "hide" }).catch((e) => {
-      page.notice("info", "Full screen was refused by the browser (" + e.message + ").");
-    });
+      if (!document.fullscreenElement)
+        page.notice("info", "Full screen was refused by the browser (" + e.message + ").");
+    }).finally(() => (asking = false));
   }
   for (const type of ["pointerup", "touchend", "keydown"])
     window.addEventListener(type, enterFullscreen, { capture: true, passive: true });
@@ -233,11 +245,12 @@
   // The game's script, code and data, fetched at once with the bar showing their share; the
   // game starts from them when all three are here. A file that cannot be had stops the page
   // with its name and what went wrong.
-  const mb = (n) => (n / 1e6).toFixed(1);
+  // The share, not the bytes: these are the files as they are, and the wire carries them
+  // compressed to about a quarter.
   function showProgress() {
     progress.max = page.bytesExpected;
     progress.value = page.bytesReceived;
-    loadingSize.textContent = `${mb(page.bytesReceived)} of ${mb(page.bytesExpected)} MB`;
+    loadingSize.textContent = `${Math.floor((100 * page.bytesReceived) / page.bytesExpected)} %`;
   }
   async function fetchFile(name, counted = true) {
     const { url, bytes } = build.files[name];
