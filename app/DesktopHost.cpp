@@ -13,15 +13,14 @@
 #include <thread>
 
 #include "app/PathChecks.h"
-#include "run/ExitStatus.h"
 #include "app/Save.h"
-#include "run/Session.h"
-#include "run/Startup.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/World.h"
 #include "engine/setup/EngineSetup.h"
 #include "engine/time/FrameTimer.h"
-#include "game/replay/ReplayFile.h"
+#include "run/ExitStatus.h"
+#include "run/Session.h"
+#include "run/Startup.h"
 
 namespace app {
 
@@ -139,16 +138,7 @@ class DesktopHost : public Host {
         std::this_thread::sleep_until(*replayDue_);
     }
 
-    std::optional<game::Replay> ReadReplay(const std::string& path, std::string* error) override {
-        return game::ReadReplayFile(path, HW_VERSION, *error);
-    }
-
-    bool WriteReplay(const std::string& path, const game::Replay& replay, std::size_t* bytes,
-                     std::string* error) override {
-        const std::string encoded = game::EncodeReplay(replay);
-        *bytes = encoded.size();
-        return game::WriteReplayFile(path, encoded, *error);
-    }
+    bool KeepsFiles() const override { return true; }
 
   private:
     const Options& o_;

@@ -30,14 +30,21 @@
 
 namespace app {
 
-std::optional<game::Replay> Host::ReadReplay(const std::string&, std::string* error) {
+std::optional<game::Replay> Host::ReadReplay(const std::string& path, std::string* error) {
+    if (KeepsFiles()) return game::ReadReplayFile(path, HW_VERSION, *error);
     *error = "replays are recorded and played by the desktop program only";
     return std::nullopt;
 }
 
-bool Host::WriteReplay(const std::string&, const game::Replay&, std::size_t*, std::string* error) {
-    *error = "replays are recorded and played by the desktop program only";
-    return false;
+bool Host::WriteReplay(const std::string& path, const game::Replay& replay, std::size_t* bytes,
+                       std::string* error) {
+    if (!KeepsFiles()) {
+        *error = "replays are recorded and played by the desktop program only";
+        return false;
+    }
+    const std::string encoded = game::EncodeReplay(replay);
+    *bytes = encoded.size();
+    return game::WriteReplayFile(path, encoded, *error);
 }
 
 Session::Session(const Options& options, Host& host) : options_(options), host_(host) {}

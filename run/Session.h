@@ -76,8 +76,12 @@ class Host {
     virtual bool StillShown() { return true; }
     // A replay is about to show a frame of dt recorded seconds.
     virtual void ReplayFrame(float /*dt*/) {}
-    // Replay files, where this host keeps files: one read (nullopt, with *error, when it
-    // cannot be played), one written (false, with *error); *bytes is the size written.
+    // Whether the paths the command line names are files of this platform (the desktop's
+    // are; a page has none), so that replays can be recorded and played.
+    virtual bool KeepsFiles() const { return false; }
+    // Replay files: one read (nullopt, with *error, when it cannot be played), one written
+    // (false, with *error); *bytes is the size written. On a host that keeps files they are
+    // read and written as files; a host may read them from elsewhere (a fuzzer's input).
     virtual std::optional<game::Replay> ReadReplay(const std::string& path, std::string* error);
     virtual bool WriteReplay(const std::string& path, const game::Replay& replay,
                              std::size_t* bytes, std::string* error);
