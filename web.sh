@@ -27,9 +27,13 @@ scripts/setup.sh web
 cmake --preset release >/dev/null
 cmake --build --preset release --target hw_sounds hw_page_icons >/dev/null
 
+# Libraries built anew (another version, other flags) sit in another folder, and CMake would
+# keep finding the old ones by the paths it cached: the build folder's cache starts afresh.
+[ "$(cat build/web/.libraries 2>/dev/null)" = "$prefix" ] || rm -f build/web/CMakeCache.txt
 emcmake cmake -S . -B build/web -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DHW_WEB_PREFIX="$prefix" -DHW_WEB_SOUNDS="$PWD/build/release/generated/sounds" \
   -DHW_WEB_ICONS="$PWD/build/release/icons/page" >/dev/null
+echo "$prefix" >build/web/.libraries
 cmake --build build/web -j "$(nproc)"
 
 if [ "$serve" -eq 1 ]; then

@@ -117,19 +117,12 @@ build libsdl2-image -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_DEPS_SHARED=OFF \
   -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF \
   -DSDL2IMAGE_XV=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_AVIF=OFF \
   -DSDL2IMAGE_JXL=OFF
-build freetype -DFT_DISABLE_ZLIB=TRUE -DFT_DISABLE_BZIP2=TRUE -DFT_DISABLE_PNG=TRUE \
-  -DFT_DISABLE_HARFBUZZ=TRUE -DFT_DISABLE_BROTLI=TRUE
-build libsdl2-ttf -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
-build libsdl2-mixer -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
-  -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF \
-  -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=STB \
-  -DSDL2MIXER_WAVE=ON
-build box2d -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
-
-# zlib with its own configure script (its CMake build adds a shared library and examples).
+# zlib with its own configure script (its CMake build adds a shared library and examples),
+# before FreeType: FreeType reads gzip fonts with it rather than with its own copy, whose
+# functions would clash with zlib's where the game links zlib too.
 dir="$(srcdir zlib)"
 echo "  zlib ($(basename "$dir"))" >&2
-(cd "$dir" && emconfigure ./configure --static --prefix="$prefix" >"$work/zlib.log" 2>&1 &&
+(cd "$dir" && CFLAGS="-Os" emconfigure ./configure --static --prefix="$prefix" >"$work/zlib.log" 2>&1 &&
   emmake make -j "$jobs" libz.a >>"$work/zlib.log" 2>&1 &&
   mkdir -p "$prefix/lib" "$prefix/include" && cp libz.a "$prefix/lib/" &&
   cp zlib.h zconf.h "$prefix/include/") || {
@@ -137,6 +130,15 @@ echo "  zlib ($(basename "$dir"))" >&2
   echo "web-libs: building zlib failed" >&2
   exit 1
 }
+
+build freetype -DFT_REQUIRE_ZLIB=TRUE -DFT_DISABLE_BZIP2=TRUE -DFT_DISABLE_PNG=TRUE \
+  -DFT_DISABLE_HARFBUZZ=TRUE -DFT_DISABLE_BROTLI=TRUE
+build libsdl2-ttf -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
+build libsdl2-mixer -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
+  -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF \
+  -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=STB \
+  -DSDL2MIXER_WAVE=ON
+build box2d -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
 
 # nlohmann-json is headers only: the prefix gets its own copy, since the host's
 # include folder also holds the host's C library headers.

@@ -11,6 +11,11 @@ list(APPEND CMAKE_PREFIX_PATH "${HW_WEB_PREFIX}")
 foreach(pkg SDL2 SDL2_image SDL2_ttf SDL2_mixer box2d freetype)
   set(${pkg}_DIR "${HW_WEB_PREFIX}/lib/cmake/${pkg}" CACHE PATH "" FORCE)
 endforeach()
+# zlib, built by its own configure script: a plain static library, named before FreeType's
+# config asks for it (CMake's zlib module then keeps this target).
+add_library(ZLIB::ZLIB STATIC IMPORTED)
+set_target_properties(ZLIB::ZLIB PROPERTIES IMPORTED_LOCATION "${HW_WEB_PREFIX}/lib/libz.a"
+  INTERFACE_INCLUDE_DIRECTORIES "${HW_WEB_PREFIX}/include")
 find_package(SDL2 REQUIRED CONFIG)
 # SDL2_image decodes PNG with its built-in decoder here, yet its installed config still asks
 # for libpng unless a PNG::PNG target exists: an empty one stands in.
@@ -44,7 +49,4 @@ include_directories(BEFORE SYSTEM "${CMAKE_CURRENT_LIST_DIR}/compat")
 # emcc's JavaScript optimiser needs Debian's node modules, which a node installed elsewhere
 # does not search: every link is started with them on NODE_PATH.
 set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
-# zlib, built by its own configure script: a plain static library.
-add_library(ZLIB::ZLIB STATIC IMPORTED)
-set_target_properties(ZLIB::ZLIB PROPERTIES IMPORTED_LOCATION "${HW_WEB_PREFIX}/lib/libz.a"
-  INTERFACE_INCLUDE_DIRECTORIES "${HW_WEB_PREFIX}/include")
+
