@@ -9,7 +9,7 @@
 namespace app {
 
 std::optional<std::filesystem::path> SaveFile(const Options& o) {
-    if (!o.replay.empty() || (o.autoplay && o.prefsPath.empty())) return std::nullopt;
+    if (o.SavesInMemory()) return std::nullopt;
     return o.prefsPath.empty() ? hw::DefaultPrefsPath() : std::filesystem::path(o.prefsPath);
 }
 

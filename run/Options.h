@@ -35,6 +35,12 @@ struct Options {
     bool adsGiven = false;  // --ads on the line: the autoplay player takes rewarded videos too
     std::string record;  // write the session to this replay file
     std::string replay;  // play this replay file back
+
+    // The run plays on a save of its own, in memory, and leaves the player's saved game as it
+    // is: a replay starts from the progress it recorded, and the autoplay player without
+    // --prefs plays from level 1, so that watching the game play itself never moves a
+    // player's progress on.
+    bool SavesInMemory() const { return !replay.empty() || (autoplay && prefsPath.empty()); }
 };
 
 // Parses argv; on a bad flag returns nullopt and sets error to one line naming it. A flag

@@ -126,15 +126,12 @@ bool Session::Open(int* status) {
     engine.silentAudio = o.mute || !Watched();
     if (int code = host_.StartEngine(world, engine, &audioNote)) return end(code);
 
-    // A replay starts from the progress it recorded, in memory: the saved game is not touched.
     if (replay_) {
         replayPrefs_ = std::make_unique<hw::MemoryPreferenceStore>();
         game::RestoreProgress(*replayPrefs_, replay_->saved);
         world.SetPrefs(replayPrefs_.get());
     } else {
-        // The autoplay player without --prefs plays on a save of its own that lives in
-        // memory, so that watching the game play itself never moves a player's progress on.
-        if (o.autoplay && o.prefsPath.empty())
+        if (o.SavesInMemory())
             prefs_ = std::make_unique<hw::MemoryPreferenceStore>();
         else
             prefs_ = host_.OpenSave();
