@@ -3,8 +3,11 @@
 #include "engine/render/Animator.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/SoundManager.h"
+#include "game/enemies/EnemyKind.h"
 
 namespace game {
+
+HW_ENEMY_KIND_BEHAVIOUR(Enemy)
 
 Enemy::Enemy() : EnemyMovement(static_cast<Behaviour&>(*this)) {
     timeToMove = 1;

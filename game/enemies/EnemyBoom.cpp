@@ -1,8 +1,11 @@
 #include "game/enemies/EnemyBoom.h"
 
 #include "game/core/SoundManager.h"
+#include "game/enemies/EnemyKind.h"
 
 namespace game {
+
+HW_ENEMY_KIND_BEHAVIOUR(EnemyBoom)
 
 // Shot down, the bomber only explodes: it has no death cry.
 EnemyBoom::EnemyBoom() : Hittable(false), EnemyMovement(static_cast<Behaviour&>(*this)) {

@@ -1,8 +1,11 @@
 #include "game/enemies/EnemyMelee.h"
 
 #include "engine/render/Animator.h"
+#include "game/enemies/EnemyKind.h"
 
 namespace game {
+
+HW_ENEMY_KIND_BEHAVIOUR(EnemyMelee)
 
 EnemyMelee::EnemyMelee() : EnemyMovement(static_cast<Behaviour&>(*this)) {
     attackRate = 1;

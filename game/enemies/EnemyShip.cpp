@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "game/enemies/EnemyKind.h"
+
 namespace game {
+
+HW_ENEMY_KIND_BEHAVIOUR(EnemyShip)
 
 // The appear X adds half the hull's width, not the whole of it.
 EnemyShip::EnemyShip() : EnemyMovement(static_cast<Behaviour&>(*this), 0.5f) {

@@ -1,19 +1,18 @@
 #include <algorithm>
-#include <concepts>
 #include <string>
 #include <vector>
 
 #include "engine/scene/Registry.h"
 #include "game/Registry.h"
-#include "game/enemies/Enemy.h"
 #include "game/enemies/EnemyBehaviours.h"
 #include "game/enemies/EnemyBody.h"
-#include "game/enemies/EnemyBoom.h"
-#include "game/enemies/EnemyMelee.h"
-#include "game/enemies/EnemyShip.h"
+#include "game/enemies/EnemyKind.h"
 #include "game/enemies/MiniEnemy.h"
 
 namespace game {
+
+// Written by the build: calls each kind behaviour's own registration, in name order.
+void RegisterEnemyKinds();
 
 namespace {
 struct KindBehaviourNames {
@@ -24,11 +23,9 @@ KindBehaviourNames& KindBehaviours() {
     static KindBehaviourNames names;
     return names;
 }
+}  // namespace
 
-// A behaviour that a kind of the level table may be made of.
-template <std::derived_from<EnemyMovement> T>
-void AddEnemyKind(const char* name) {
-    hw::Registry::Global().AddBehaviour<T>(name);
+void NameEnemyKindBehaviour(const char* name) {
     KindBehaviourNames& names = KindBehaviours();
     // Registering twice (a second world's set-up) names it once.
     if (std::find(names.each.begin(), names.each.end(), name) != names.each.end()) return;
@@ -36,18 +33,14 @@ void AddEnemyKind(const char* name) {
     if (!names.joined.empty()) names.joined += " or ";
     names.joined += name;
 }
-}  // namespace
 
 const char* EnemyKindBehaviours() {
     return KindBehaviours().joined.c_str();
 }
 
 void RegisterEnemyBehaviours() {
-    AddEnemyKind<Enemy>("Enemy");
+    RegisterEnemyKinds();
     hw::Registry::Global().AddBehaviour<EnemyBody>("EnemyBody");
-    AddEnemyKind<EnemyBoom>("EnemyBoom");
-    AddEnemyKind<EnemyMelee>("EnemyMelee");
-    AddEnemyKind<EnemyShip>("EnemyShip");
     hw::Registry::Global().AddBehaviour<MiniEnemy>("MiniEnemy");
 }
 }  // namespace game

@@ -1,0 +1,30 @@
+# Writes the function that registers every enemy kind's behaviour: each behaviour file
+# in game/enemies/ that says HW_ENEMY_KIND_BEHAVIOUR(Name) at the start of a line is
+# one kind's behaviour, registered by name in name order. Calling them all from one
+# function is also what keeps the linker from leaving a kind's file out of the game.
+# Run as: cmake -DENEMIES=<game/enemies folder> -DOUT=<.cpp to write> -P enemy_kinds.cmake
+file(GLOB sources "${ENEMIES}/*.cpp")
+set(names "")
+foreach(f ${sources})
+  file(STRINGS "${f}" lines REGEX "^HW_ENEMY_KIND_BEHAVIOUR\\(")
+  foreach(line ${lines})
+    if(NOT line MATCHES "^HW_ENEMY_KIND_BEHAVIOUR\\(([A-Za-z_][A-Za-z_0-9]*)\\)")
+      message(FATAL_ERROR "${f}: expected HW_ENEMY_KIND_BEHAVIOUR(ClassName), got: ${line}")
+    endif()
+    list(APPEND names "${CMAKE_MATCH_1}")
+  endforeach()
+endforeach()
+list(SORT names)
+set(text "// Written by the build (tools/enemy_kinds.cmake) from the HW_ENEMY_KIND_BEHAVIOUR\n")
+string(APPEND text "// lines of game/enemies/*.cpp.\nnamespace game {\n")
+foreach(n ${names})
+  string(APPEND text "void RegisterEnemyKind_${n}();\n")
+endforeach()
+string(APPEND text "\nvoid RegisterEnemyKinds() {\n")
+foreach(n ${names})
+  string(APPEND text "    RegisterEnemyKind_${n}();\n")
+endforeach()
+string(APPEND text "}\n}  // namespace game\n")
+file(WRITE "${OUT}.new" "${text}")
+file(COPY_FILE "${OUT}.new" "${OUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUT}.new")
