@@ -12,6 +12,8 @@
 #include <string_view>
 #include <thread>
 
+#include "app/DesktopHost.h"
+#include "app/LostWindow.h"
 #include "app/PathChecks.h"
 #include "app/Save.h"
 #include "engine/render/Renderer.h"
@@ -20,7 +22,6 @@
 #include "engine/time/FrameTimer.h"
 #include "run/ExitStatus.h"
 #include "run/Session.h"
-#include "run/Startup.h"
 
 namespace app {
 
@@ -30,7 +31,7 @@ namespace {
 
 // Without a display SDL can only draw into memory; so can a machine with no
 // sound card play only through SDL's dummy driver. Both must be chosen before SDL starts.
-void PrepareSdlEnvironment(const Options& o) {
+void PrepareSdlEnvironment(const run::Options& o) {
     if (!o.headless) return;
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     if (!std::getenv("XDG_RUNTIME_DIR")) setenv("XDG_RUNTIME_DIR", "/tmp", 1);
@@ -57,16 +58,16 @@ bool SoundDeviceLikely() {
            std::getenv("PULSE_SERVER");
 }
 
-class DesktopHost : public Host {
+class DesktopHost : public run::Host {
   public:
-    explicit DesktopHost(const Options& o) : o_(o) {}
+    explicit DesktopHost(const run::Options& o) : o_(o) {}
 
     void Report(const std::string& line) override { std::fprintf(stderr, "%s\n", line.c_str()); }
 
     int StartEngine(hw::World& world, hw::EngineOptions eo, std::string* audioNote) override {
         if (!o_.headless && !DisplayAvailable()) {
             std::fputs(kNoDisplay, stderr);
-            return kExitNoDisplay;
+            return run::kExitNoDisplay;
         }
         if (!SoundDeviceLikely()) eo.silentAudio = true;
         eo.window = !o_.headless;
@@ -87,17 +88,17 @@ class DesktopHost : public Host {
                              "./play.sh --headless --autoplay --battles 3 (or humanwall with the "
                              "same flags)\n",
                              error.c_str());
-                return kExitNoDisplay;
+                return run::kExitNoDisplay;
             }
             std::fprintf(stderr, "humanwall: %s\n", error.c_str());
-            return kExitInternalFailure;
+            return run::kExitInternalFailure;
         }
         if (eo.window) {
             const char* driver = SDL_GetCurrentVideoDriver();
             if (!driver || std::string_view(driver) == "dummy" ||
                 std::string_view(driver) == "offscreen") {
                 std::fputs(kNoDisplay, stderr);
-                return kExitNoDisplay;
+                return run::kExitNoDisplay;
             }
         }
         return 0;
@@ -117,8 +118,8 @@ class DesktopHost : public Host {
         return prefs;
     }
 
-    HostEvent ReadEvent(const SDL_Event& ev) override {
-        return ev.type == SDL_QUIT ? HostEvent::Quit : HostEvent::Pass;
+    run::HostEvent ReadEvent(const SDL_Event& ev) override {
+        return ev.type == SDL_QUIT ? run::HostEvent::Quit : run::HostEvent::Pass;
     }
 
     bool StillShown() override {
@@ -141,21 +142,21 @@ class DesktopHost : public Host {
     bool KeepsFiles() const override { return true; }
 
   private:
-    const Options& o_;
+    const run::Options& o_;
     std::optional<std::chrono::steady_clock::time_point> replayDue_;
 };
 
 }  // namespace
 
-int RunSession(const Options& o) {
+int RunSession(const run::Options& o) {
     PrepareSdlEnvironment(o);
     if (std::string why = CheckOptionPaths(o); !why.empty()) {
         std::fprintf(stderr, "humanwall: %s\n", why.c_str());
-        return kExitBadInput;
+        return run::kExitBadInput;
     }
     DesktopHost host(o);
     int status = 0;
-    std::unique_ptr<Session> session = Session::Start(o, host, &status);
+    std::unique_ptr<run::Session> session = run::Session::Start(o, host, &status);
     if (!session) return status;
     hw::FrameTimer timer;
     while (session->Step(timer.Tick())) {

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "run/Startup.h"
+#include "app/LostWindow.h"
 
 namespace app {
 

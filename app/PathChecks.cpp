@@ -22,19 +22,19 @@ struct Named {
     bool save = false;  // the save the run plays on
 };
 
-std::string Name(const Named& n) { return std::string(n.flag) + " " + Quoted(n.path.string()); }
+std::string Name(const Named& n) { return std::string(n.flag) + " " + hw::Quoted(n.path.string()); }
 
 std::string CheckAssets(const std::string& dir) {
     std::error_code ec;
-    if (!fs::is_directory(dir, ec)) return "--assets " + Quoted(dir) + " is not a folder";
+    if (!fs::is_directory(dir, ec)) return "--assets " + hw::Quoted(dir) + " is not a folder";
     if (!fs::is_directory(fs::path(dir) / "scenes", ec))
-        return "--assets " + Quoted(dir) + ": no scenes folder there";
+        return "--assets " + hw::Quoted(dir) + ": no scenes folder there";
     return {};
 }
 
 }  // namespace
 
-std::string CheckOptionPaths(const Options& o) {
+std::string CheckOptionPaths(const run::Options& o) {
     if (!o.assetsDir.empty())
         if (std::string why = CheckAssets(o.assetsDir); !why.empty()) return why;
 

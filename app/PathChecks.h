@@ -12,6 +12,6 @@ namespace app {
 // is a plain file or nothing yet, in a folder that exists and takes a new file (none is made
 // for a path given by hand); what is read (--replay, an existing --prefs) is a plain file;
 // and no two of them, nor the save the run plays on, are one file.
-std::string CheckOptionPaths(const Options& o);
+std::string CheckOptionPaths(const run::Options& o);
 
 }  // namespace app

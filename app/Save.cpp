@@ -8,12 +8,12 @@
 
 namespace app {
 
-std::optional<std::filesystem::path> SaveFile(const Options& o) {
+std::optional<std::filesystem::path> SaveFile(const run::Options& o) {
     if (o.SavesInMemory()) return std::nullopt;
     return o.prefsPath.empty() ? hw::DefaultPrefsPath() : std::filesystem::path(o.prefsPath);
 }
 
-std::unique_ptr<hw::PreferenceStore> OpenSave(const Options& o, std::string* error) {
+std::unique_ptr<hw::PreferenceStore> OpenSave(const run::Options& o, std::string* error) {
     const auto path = SaveFile(o);
     if (!path) return std::make_unique<hw::MemoryPreferenceStore>();
     return hw::SqlitePreferenceStore::Open(*path, error);

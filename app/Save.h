@@ -15,9 +15,9 @@ namespace app {
 // plays on a save of its own that lives in memory, so that watching the game play
 // itself never moves a player's progress on. Null, with error set, when the file
 // cannot be used.
-std::unique_ptr<hw::PreferenceStore> OpenSave(const Options& options, std::string* error);
+std::unique_ptr<hw::PreferenceStore> OpenSave(const run::Options& options, std::string* error);
 // The file that save is, or nullopt for a run that keeps its save in memory (the autoplay
 // player's own, or a replay's recorded progress).
-std::optional<std::filesystem::path> SaveFile(const Options& options);
+std::optional<std::filesystem::path> SaveFile(const run::Options& options);
 
 }  // namespace app

@@ -12,20 +12,20 @@
 #include <vector>
 
 #include "run/Options.h"
-#include "run/Session.h"
+#include "app/DesktopHost.h"
 
 namespace {
 
 int Run(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
-    auto options = app::ParseOptions(args, error);
+    auto options = run::ParseOptions(args, error);
     if (!options) {
         std::fprintf(stderr, "humanwall: %s\n", error.c_str());
         return 2;
     }
     if (options->help) {
-        std::fputs(app::UsageText(), stdout);
+        std::fputs(run::UsageText(), stdout);
         return 0;
     }
     if (options->version) {

@@ -136,7 +136,7 @@ struct Setup {
         assets = std::make_unique<hw::AssetStore>(
             std::vector<hw::AssetRoot>{scratch, HW_SOURCE_ASSETS, HW_GENERATED_ASSETS});
         std::vector<std::string> errors;
-        world = app::MakeGameWorld(*assets, {.seed = kSeed, .log = app::WorldSettings::Log::Keep},
+        world = run::MakeGameWorld(*assets, {.seed = kSeed, .log = run::WorldSettings::Log::Keep},
                                    errors);
         for (const auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
         static bool registered = false;

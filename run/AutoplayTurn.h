@@ -7,7 +7,7 @@
 #include "game/autoplay/AutoPlayer.h"
 #include "game/replay/ReplaySession.h"
 
-namespace app {
+namespace run {
 
 // The autoplay player takes its turn after the ad network's answers and before the
 // frame's input, pressing as a person would; a blocked input means an ad covers. In a
@@ -24,4 +24,4 @@ class AutoplayTurn : public hw::FrameSystem {
     game::AutoPlayer& player_;
 };
 
-}  // namespace app
+}  // namespace run

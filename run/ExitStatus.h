@@ -1,7 +1,7 @@
 // The program's exit statuses, as --help and the README give them.
 #pragma once
 
-namespace app {
+namespace run {
 
 enum ExitStatus : int {
     kExitSuccess = 0,
@@ -10,4 +10,4 @@ enum ExitStatus : int {
     kExitNoDisplay = 3,  // a window was asked for and there is no display to open it on
 };
 
-}  // namespace app
+}  // namespace run

@@ -8,7 +8,7 @@
 #include "engine/setup/EngineSetup.h"
 #include "game/Registry.h"
 
-namespace app {
+namespace run {
 
 std::unique_ptr<hw::World> MakeGameWorld(hw::AssetStore& assets, const WorldSettings& settings,
                                          std::vector<std::string>& errors) {
@@ -28,4 +28,4 @@ std::unique_ptr<hw::World> MakeGameWorld(hw::AssetStore& assets, const WorldSett
     return world;
 }
 
-}  // namespace app
+}  // namespace run

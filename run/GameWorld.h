@@ -14,7 +14,7 @@ class AssetStore;
 class World;
 }  // namespace hw
 
-namespace app {
+namespace run {
 
 struct WorldSettings {
     // The game's random numbers follow the seed; the effects' own numbers follow it too,
@@ -32,4 +32,4 @@ struct WorldSettings {
 std::unique_ptr<hw::World> MakeGameWorld(hw::AssetStore& assets, const WorldSettings& settings,
                                          std::vector<std::string>& errors);
 
-}  // namespace app
+}  // namespace run

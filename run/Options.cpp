@@ -8,7 +8,7 @@
 #include <functional>
 #include <limits>
 
-namespace app {
+namespace run {
 
 namespace {
 
@@ -260,4 +260,4 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     return o;
 }
 
-}  // namespace app
+}  // namespace run

@@ -9,7 +9,7 @@
 
 #include "engine/base/Text.h"
 
-namespace app {
+namespace run {
 
 struct Options {
     bool help = false;
@@ -51,4 +51,4 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
 using hw::Quoted;
 const char* UsageText();
 
-}  // namespace app
+}  // namespace run

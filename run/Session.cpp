@@ -28,7 +28,7 @@
 #include "game/replay/ReplaySession.h"
 #include "game/replay/SavedProgress.h"
 
-namespace app {
+namespace run {
 
 std::optional<game::Replay> Host::ReadReplay(const std::string& path, std::string* error) {
     if (KeepsFiles()) return game::ReadReplayFile(path, HW_VERSION, *error);
@@ -332,4 +332,4 @@ int Session::Finish() {
     return saveWatch_->Finish();
 }
 
-}  // namespace app
+}  // namespace run

@@ -1,7 +1,7 @@
 // One run of the game, from the first scene to the last frame, as every host runs it: Start
 // puts the world, the engine and the game together and opens the first scene; Step makes one
 // frame (the platform's events, then World::Frame); Finish saves and ends the run. The
-// desktop program calls Step in a loop of its own (RunSession); a browser page, whose loop
+// desktop program calls Step in a loop of its own (app::RunSession); a browser page, whose loop
 // is the browser's, calls it from its animation frame.
 #pragma once
 
@@ -30,7 +30,7 @@ class ReplayPlayer;
 class ReplayRecorder;
 }  // namespace game
 
-namespace app {
+namespace run {
 
 class AutoplayTurn;
 class SaveWatch;
@@ -144,8 +144,4 @@ class Session {
     int status_ = 0;
 };
 
-// The desktop program: a window (or none, headless), the save file and its own frame loop.
-// Returns the exit status (run/ExitStatus.h).
-int RunSession(const Options& options);
-
-}  // namespace app
+}  // namespace run

@@ -23,7 +23,7 @@
 #include "game/battle/GameController.h"
 #include "game/core/Constants.h"
 
-namespace app {
+namespace run {
 
 namespace {
 
@@ -136,4 +136,4 @@ int SaveWatch::Finish() {
     return 1;
 }
 
-}  // namespace app
+}  // namespace run

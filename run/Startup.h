@@ -16,7 +16,7 @@ namespace game {
 class AdOverlay;
 }
 
-namespace app {
+namespace run {
 // 0 to go on; else the exit status, with the reasons printed. The world's layers and physics
 // settings are loaded already. *levelCount, when given, gets the number of levels of the
 // battle scene's table.
@@ -26,13 +26,6 @@ int CheckBeforeRun(const Options& o, hw::World& world, int* levelCount = nullptr
 // every sprite of sprites/ parsed and drawn once at its own size, every sound of sounds/
 // decoded, the fonts opened and drawn with. One line for each that cannot be used.
 void CheckMedia(hw::World& world, std::vector<std::string>& errors);
-
-// A window destroyed from outside (a window manager that crashed, xdotool windowclose) makes
-// the X requests on it fail, and Xlib's default handler would end the game with exit 1
-// before it saves. Called before the window is opened; WindowLost then tells the frame loop
-// to end as if the window had been closed.
-void WatchForLostWindow();
-bool WindowLost();
 
 // Progress that could not be saved is never lost in silence: when saving starts to fail, one
 // line naming the file and the reason, and a notice on screen until a save works again.
@@ -54,4 +47,4 @@ class SaveWatch : public hw::FrameSystem {
     game::AdOverlay* overlay_;
     bool failing_ = false;
 };
-}  // namespace app
+}  // namespace run

@@ -75,9 +75,9 @@ void Notice(const char* kind, const std::string& text) {
 
 // The page's own part of the run: its canvas, the browser's storage and visibility, and
 // the notices it shows outside the canvas.
-class PageHost : public app::Host {
+class PageHost : public run::Host {
   public:
-    explicit PageHost(const app::Options& o) : o_(o) {}
+    explicit PageHost(const run::Options& o) : o_(o) {}
 
     void Report(const std::string& line) override {
         std::fprintf(stderr, "%s\n", line.c_str());
@@ -137,13 +137,13 @@ class PageHost : public app::Host {
     // the address would start under the pause board.
     // A phone held upright sends the game to the background too, and turned back on its side
     // brings it back (the page covers the canvas in between: the player never left).
-    app::HostEvent ReadEvent(const SDL_Event& ev) override {
+    run::HostEvent ReadEvent(const SDL_Event& ev) override {
         if (ev.type == turnEvent_)
-            return ev.user.code ? app::HostEvent::Background : app::HostEvent::Foreground;
+            return ev.user.code ? run::HostEvent::Background : run::HostEvent::Foreground;
         return ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_HIDDEN &&
                        hw_page_hidden()
-                   ? app::HostEvent::Background
-                   : app::HostEvent::Pass;
+                   ? run::HostEvent::Background
+                   : run::HostEvent::Pass;
     }
 
     // The page saw the phone turned: upright or on its side. Read at the next frame's events.
@@ -163,16 +163,16 @@ class PageHost : public app::Host {
     }
 
   private:
-    const app::Options& o_;
+    const run::Options& o_;
     const Uint32 turnEvent_ = SDL_RegisterEvents(1);
     hw::KeyValuePreferenceStore* browserPrefs_ = nullptr;
     std::string lastSaveError_;
 };
 
 struct Page {
-    app::Options options;
+    run::Options options;
     std::unique_ptr<PageHost> host;
-    std::unique_ptr<app::Session> session;
+    std::unique_ptr<run::Session> session;
     hw::FrameTimer timer;
     int64_t animationFrames = 0;
     bool finished = false;
@@ -326,7 +326,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void hw_web_sounds_arrived() {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
-    auto options = app::ParseOptions(args, error);
+    auto options = run::ParseOptions(args, error);
     if (!options) {
         Notice("error", error);
         hw_page_done(2);
@@ -342,7 +342,7 @@ int main(int argc, char** argv) {
     SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
     p.host = std::make_unique<PageHost>(p.options);
     int status = 0;
-    p.session = app::Session::Start(p.options, *p.host, &status);
+    p.session = run::Session::Start(p.options, *p.host, &status);
     if (!p.session) {
         hw_page_done(status);
         return status;

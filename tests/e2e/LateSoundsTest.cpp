@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TestHost : public app::Host {
+class TestHost : public run::Host {
   public:
     explicit TestHost(bool later) : later_(later) {}
     void Report(const std::string& line) override { reports.push_back(line); }
@@ -51,7 +51,7 @@ hw::AudioSource* MenuMusic(hw::World& world) {
 
 struct LateSounds : ::testing::Test {
     fs::path dir = hw::test::FreshTempDir("hw-late-sounds");
-    app::Options options;
+    run::Options options;
     void SetUp() override {
         // The game's data with its sounds folder still empty, as the page's is at first.
         fs::copy(HW_SOURCE_ASSETS, dir / "assets", fs::copy_options::recursive);
@@ -65,7 +65,7 @@ struct LateSounds : ::testing::Test {
 TEST_F(LateSounds, APageOpensTheMenuBeforeItsSoundsAndPlaysTheMusicWhenTheyCome) {
     TestHost host(true);
     int status = -1;
-    auto session = app::Session::Start(options, host, &status);
+    auto session = run::Session::Start(options, host, &status);
     ASSERT_NE(session, nullptr) << (host.reports.empty() ? "" : host.reports.front());
     EXPECT_EQ(status, 0);
     for (int i = 0; i < 30; ++i) ASSERT_TRUE(session->Step(0));
@@ -89,7 +89,7 @@ TEST_F(LateSounds, AnyOtherHostRefusesTheMissingSoundsByName) {
     TestHost host(false);
     int status = -1;
     testing::internal::CaptureStderr();
-    auto session = app::Session::Start(options, host, &status);
+    auto session = run::Session::Start(options, host, &status);
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(session, nullptr);
     EXPECT_EQ(status, 2);

@@ -26,7 +26,7 @@ GameWorld::GameWorld(uint64_t seed, bool draw) {
     std::vector<AssetRoot> roots{fixtures_, HW_SOURCE_ASSETS, HW_GENERATED_ASSETS};
     assets_ = std::make_unique<AssetStore>(roots);
     std::vector<std::string> errors;
-    world_ = app::MakeGameWorld(*assets_, {.seed = seed, .log = app::WorldSettings::Log::Keep},
+    world_ = run::MakeGameWorld(*assets_, {.seed = seed, .log = run::WorldSettings::Log::Keep},
                                 errors);
     for (const std::string& e : errors) ADD_FAILURE() << e;
     world_->SetPrefs(&prefs);

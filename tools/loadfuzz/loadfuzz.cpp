@@ -39,7 +39,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The headless desktop run of a replay, with the file's bytes taken from standard input.
-class ReplayHost : public app::Host {
+class ReplayHost : public run::Host {
   public:
     explicit ReplayHost(std::string bytes) : bytes_(std::move(bytes)) {}
     void Report(const std::string& line) override { std::printf("%s\n", line.c_str()); }
@@ -69,13 +69,13 @@ class ReplayHost : public app::Host {
 int PlayReplay(std::string bytes, const char* assets) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     if (!std::getenv("XDG_RUNTIME_DIR")) setenv("XDG_RUNTIME_DIR", "/tmp", 1);
-    app::Options o;
+    run::Options o;
     o.headless = true;
     o.replay = "(standard input)";
     if (assets) o.assetsDir = assets;
     ReplayHost host(std::move(bytes));
     int status = 0;
-    std::unique_ptr<app::Session> session = app::Session::Start(o, host, &status);
+    std::unique_ptr<run::Session> session = run::Session::Start(o, host, &status);
     if (!session) return status;
     while (session->Step(hw::World::kFixedFrame)) {
     }
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> errors;
     {
         hw::AssetStore assets(roots);
-        std::unique_ptr<hw::World> made = app::MakeGameWorld(assets, {}, errors);
+        std::unique_ptr<hw::World> made = run::MakeGameWorld(assets, {}, errors);
         hw::World& world = *made;
         if (mode == "scene") {
             hw::SceneBuilder::LoadScene(world, "FuzzInput", errors, true);
