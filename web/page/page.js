@@ -53,6 +53,9 @@
       return line;
     }));
     noticeBox.style.display = shown.length ? "block" : "none";
+    // Words in passing sit small in the top corner, clear of the menu's title and buttons,
+    // and let touches through to the game.
+    noticeBox.classList.toggle("passing", shown.every((n) => n.kind === "info"));
   }
   const page = {
     // The build this page is: every file it fetches is of this version.
@@ -153,8 +156,8 @@
     const storage = navigator.storage;
     const refused = () => {
       page.persisted = false;
-      page.notice("info", "This browser may clear the page's storage when space runs low, so " +
-        "progress may not be kept. Adding the page to the home screen helps it stay.");
+      page.notice("info", "This browser may clear saved progress when space runs low; " +
+        "adding the page to the home screen helps keep it.");
     };
     if (!storage || !storage.persist) return refused();
     storage.persisted()
@@ -290,7 +293,9 @@
     page.loadError = error.message;
     loading.classList.add("failed");
     loadingText.textContent = "Human Wall could not be loaded: " + error.message;
-    page.notice("fetch", "Human Wall could not be loaded: " + error.message);
+    // The loading box, which covers the page, says it: kept for a reader of the notices,
+    // not shown a second time.
+    page.notices.push({ kind: "fetch", text: loadingText.textContent });
     console.error("humanwall: " + error.message);
   }
   showProgress();

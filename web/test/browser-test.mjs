@@ -12,7 +12,7 @@ import { tmpdir } from "node:os";
 import { join, relative } from "node:path";
 import { gzipSync, inflateSync } from "node:zlib";
 import { chromium } from "playwright-core";
-import { listing, loadWatch, openVisit, slow4g, tally } from "./measure.mjs";
+import { listing, openVisit, slow4g, tally } from "./measure.mjs";
 
 const [siteDir, outDir, desktopBinary] = process.argv.slice(2);
 if (!siteDir || !outDir) {
