@@ -5,6 +5,20 @@
 #include "engine/scene/Entity.h"
 #include "engine/scene/World.h"
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+// Box2D times each island it solves, with two clock reads per solver phase,
+// only to fill the profile that b2World::GetProfile returns, which the engine
+// never reads. A battle's coins are hundreds of islands, each on its own, and
+// those clock reads came to an eighth of a battle frame. The shared Box2D on
+// the desktop calls its timer through the symbol table, so these definitions,
+// linked into every program that steps physics, take the place of its own: the
+// profile then reads zero, and nothing else in the step depends on it. (The
+// page links Box2D statically and keeps the library's own timer.)
+b2Timer::b2Timer() { Reset(); }
+void b2Timer::Reset() { m_start_sec = m_start_usec = 0; }
+float b2Timer::GetMilliseconds() const { return 0; }
+#endif
+
 namespace hw {
 
 namespace {

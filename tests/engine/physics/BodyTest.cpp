@@ -237,6 +237,30 @@ std::vector<const Collider2D*> FixtureOrder(b2Body* b) {
     return order;
 }
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+// The shared Box2D times every island for a profile the engine never reads; the
+// engine's own timer takes the place of the library's, so a busy step reads no
+// clock. Were the library to bind its own timer (linked another way, or the
+// definitions moved where the linker leaves them out), the profile of these
+// hundreds of islands would read their time again.
+TEST(Steps, ABusyStepTakesNoTimeForBox2DsProfile) {
+    PhysicsTestWorld w;
+    Ground(w, {0, -1});
+    for (int i = 0; i < 400; ++i) Ball(w, {static_cast<float>(i % 40) - 20, 1 + static_cast<float>(i / 40)});
+    w.Steps(3);
+    const b2Profile& p = w.physics->Raw().GetProfile();
+    EXPECT_EQ(p.step, 0.0f);
+    EXPECT_EQ(p.solve, 0.0f);
+    EXPECT_EQ(p.solveVelocity, 0.0f);
+    EXPECT_EQ(p.broadphase, 0.0f);
+    // The step still simulated: every ball has fallen.
+    int fell = 0;
+    for (b2Body* b = w.physics->Raw().GetBodyList(); b; b = b->GetNext())
+        fell += b->GetType() == b2_dynamicBody && b->GetLinearVelocity().y < 0;
+    EXPECT_EQ(fell, 400);
+}
+#endif
+
 TEST(SweptBody, StaysOutOfTheSteppedWorldAndReadsWhereTheGameMovedIt) {
     PhysicsTestWorld w;
     Entity* ground = Ground(w);
