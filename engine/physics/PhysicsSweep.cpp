@@ -129,9 +129,11 @@ void PhysicsWorld::Unlist(PhysicsBody& b) {
 void PhysicsWorld::FindSweptContacts() {
     const std::size_t layers = std::min(config_.layers.size(), proxies_.size());
     touches_.clear();
+    // Each live body's layer is its entity's: the sync before the step has just
+    // brought it up to date, so the entities need not be read again here.
     uint32_t sweptLayers = 0;
     for (const PhysicsBody* b : live_)
-        if (b->swept) sweptLayers |= 1u << LayerOf(*b->entity);
+        if (b->swept) sweptLayers |= 1u << ClampLayer(b->layer);
     uint32_t partners = 0;
     for (std::size_t l = 0; l < layers; ++l)
         if (sweptLayers & (1u << l)) partners |= config_.masks[l];
@@ -142,7 +144,7 @@ void PhysicsWorld::FindSweptContacts() {
     // (Unlist), and put on again with a new stamp, so its old entries go.
     toList_.clear();
     for (PhysicsBody* b : live_) {
-        const int l = LayerOf(*b->entity);
+        const int l = ClampLayer(b->layer);
         const int want = b->swept || (partners & (1u << l)) ? l : -1;
         if (want == b->sweepList) continue;
         b->sweepList = want;

@@ -478,10 +478,12 @@ void PhysicsWorld::RebuildFixtures(PhysicsBody& b) {
         }
 }
 
-bool PhysicsWorld::Refresh(PhysicsBody& b) {
+bool PhysicsWorld::Refresh(PhysicsBody& b, uint32_t* version) {
     if (b.entity->Layer() != b.layer) Refilter(b);
     const Transform& t = b.entity->GetTransform();
-    if (t.Version() == b.syncedVersion) return false;
+    const uint32_t v = t.Version();
+    if (version) *version = v;
+    if (v == b.syncedVersion) return false;
     const Vec2 s = t.LossyScale();
     if (!(s == b.scale)) {
         b.scale = s;
@@ -491,13 +493,17 @@ bool PhysicsWorld::Refresh(PhysicsBody& b) {
 }
 
 void PhysicsWorld::MoveToTransform(PhysicsBody& b) {
+    MoveToTransform(b, b.entity->GetTransform().Version());
+}
+
+void PhysicsWorld::MoveToTransform(PhysicsBody& b, uint32_t version) {
     const Transform& t = b.entity->GetTransform();
     const Vec3 p = t.Position();
+    b.syncedVersion = version;
     if (b.parked) {
         // Only the sweep and the queries look at it, and they read the pose.
         SetPose(b, {p.x, p.y}, WrapAngle(t.Rotation() * kDegToRad));
         parkedMoved_ = true;
-        b.syncedVersion = t.Version();
         return;
     }
     b.body->SetTransform({p.x, p.y}, WrapAngle(t.Rotation() * kDegToRad));
@@ -507,7 +513,6 @@ void PhysicsWorld::MoveToTransform(PhysicsBody& b) {
     } else if (b.body->GetType() != b2_staticBody) {
         b.body->SetAwake(true);
     }
-    b.syncedVersion = t.Version();
 }
 
 void PhysicsWorld::PartEnabled(PhysicsBody& b) {
@@ -525,7 +530,9 @@ void PhysicsWorld::PartEnabled(PhysicsBody& b) {
 void PhysicsWorld::PartDisabled(PhysicsBody& b) {
     if (b.enabledParts <= 0 || --b.enabledParts > 0) return;
     Unlist(b);
-    b.body->SetEnabled(false);
+    // A parked body is never switched on (see UpdateKind): a pool's bullet going
+    // back need not touch its Box2D body.
+    if (!b.parked) b.body->SetEnabled(false);
     if (b.liveIndex >= 0 && static_cast<std::size_t>(b.liveIndex) < live_.size()) {
         PhysicsBody* last = live_.back();
         live_[static_cast<std::size_t>(b.liveIndex)] = last;
@@ -631,8 +638,11 @@ void PhysicsWorld::SyncBeforeStep() {
                 r->pendingAngularImpulse_ = 0;
             }
         }
-        if (Refresh(*b)) {
-            MoveToTransform(*b);
+        // The version Refresh reads is the one the move records: one walk up
+        // the parents per body and step.
+        uint32_t version = 0;
+        if (Refresh(*b, &version)) {
+            MoveToTransform(*b, version);
         } else if (!b->rigidbody && b->solidFixtures > 0) {
             // Solid shapes the game moves can be pushed by what they hit; they
             // stay where the game put them.

@@ -203,8 +203,11 @@ class PhysicsWorld : public FrameSystem, public Physics {
     b2Filter FilterFor(int layer) const;
     int LayerOf(const Entity& e) const;
     void MoveToTransform(PhysicsBody& b);
-    // Layer and scale changes; returns whether the transform moved since the last sync.
-    bool Refresh(PhysicsBody& b);
+    // The same, the transform's version already read (nothing between changed it).
+    void MoveToTransform(PhysicsBody& b, uint32_t version);
+    // Layer and scale changes; returns whether the transform moved since the last
+    // sync, and gives the transform's version in *version.
+    bool Refresh(PhysicsBody& b, uint32_t* version = nullptr);
     void SyncBeforeStep();
     void WriteBack();
     void Deliver();
