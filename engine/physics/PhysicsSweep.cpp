@@ -140,8 +140,9 @@ void PhysicsWorld::FindSweptContacts() {
 
     // The lists are kept from step to step. A body is on its layer's list while
     // it is swept, or while swept shapes meet its layer; it is taken off when
-    // that ends, when it is switched off and when its shapes are made again
-    // (Unlist), and put on again with a new stamp, so its old entries go.
+    // that ends, when it is switched off, when its shapes are made again and when
+    // their contacts start over (Unlist), and put on again with a new stamp, so
+    // its old entries go.
     toList_.clear();
     for (PhysicsBody* b : live_) {
         const int l = ClampLayer(b->layer);
@@ -168,7 +169,6 @@ void PhysicsWorld::FindSweptContacts() {
             q.maxX = box.upperBound.x;
             q.minY = box.lowerBound.y;
             q.maxY = box.upperBound.y;
-            q.id = q.collider->proxy_;
         }
         list.resize(n);
         SortNearlySorted(list.data(), list.data() + n);

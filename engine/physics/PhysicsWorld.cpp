@@ -187,10 +187,6 @@ uint32_t PhysicsWorld::LayerMask(std::initializer_list<std::string_view> names) 
 
 // --- Bodies
 
-int PhysicsWorld::ClampLayer(int layer) const {
-    return layer >= 0 && static_cast<std::size_t>(layer) < config_.layers.size() ? layer : 0;
-}
-
 int PhysicsWorld::LayerOf(const Entity& e) const {
     return ClampLayer(e.Layer());
 }
@@ -299,6 +295,8 @@ void PhysicsWorld::ApplySettings(PhysicsBody& b) {
 }
 
 void PhysicsWorld::RenewProxies(PhysicsBody& b) {
+    // Listed again at the next sweep, under the new numbers.
+    Unlist(b);
     for (b2Fixture* f = b.body->GetFixtureList(); f; f = f->GetNext())
         if (Collider2D* c = ColliderOf(f)) c->proxy_ = ++nextProxy_;
 }

@@ -222,7 +222,9 @@ class PhysicsWorld : public FrameSystem, public Physics {
     void ParkSwept();
     void CountFixtures(int layer, int n);
     void ReserveFixtures(std::size_t layer, std::size_t onLayer, std::size_t all);
-    int ClampLayer(int layer) const;
+    int ClampLayer(int layer) const {
+        return layer >= 0 && static_cast<std::size_t>(layer) < config_.layers.size() ? layer : 0;
+    }
     static bool LeftOf(const Proxy& p, const Proxy& q);
     static void SortNearlySorted(Proxy* first, Proxy* last);
     void Unlist(PhysicsBody& b);
