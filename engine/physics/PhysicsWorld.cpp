@@ -625,7 +625,16 @@ void PhysicsWorld::RigidbodyChanged(Rigidbody2D& r) {
 // --- The step
 
 void PhysicsWorld::SyncBeforeStep() {
-    for (PhysicsBody* b : live_) {
+    // Records and entities lie wherever they were made, and a battle's thousands
+    // of them do not stay in the cache from step to step: each is asked for a
+    // few bodies ahead, its entity once its record is at hand.
+    constexpr std::size_t kRecordsAhead = 8, kEntitiesAhead = 4;
+    const std::size_t n = live_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + kRecordsAhead < n) __builtin_prefetch(live_[i + kRecordsAhead]);
+        if (i + kEntitiesAhead < n)
+            __builtin_prefetch(&live_[i + kEntitiesAhead]->entity->GetTransform());
+        PhysicsBody* b = live_[i];
         if (b->pendingImpulse) {
             b->pendingImpulse = false;
             if (Rigidbody2D* r = b->rigidbody) {
