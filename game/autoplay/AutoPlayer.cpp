@@ -204,10 +204,10 @@ void AutoPlayer::PlayBattle() {
     const UpgradeTable& upgrades = UpgradeTable::Of(world_);
     const bool hurt = gc->WallHP() < 60;
     const bool missile = enemy.count >= (hurt ? 1 : 3) && !ui->MissileCoolingDown() &&
-                         upgrades.missileRain.Open(prefs);
+                         upgrades.Line("missileRain").Open(prefs);
     const bool grenade = enemy.count >= 1 && !ui->GrenadeCoolingDown() && gc->grenade &&
                          !gc->grenade->ActiveSelf() &&
-                         upgrades.grenade.Open(prefs);
+                         upgrades.Line("grenade").Open(prefs);
     if (settings_.skill == Skill::Human) {
         PlayBattleAsHuman(enemy, missile, grenade);
         return;

@@ -9,7 +9,7 @@ bool AutoShopper::BuyOne(Menu& menu) {
     int best = -1;
     int bestPrice = 0;
     // Ties go to the earlier line: the gunner first, as a player would look at it.
-    for (int line = 0; line < Menu::kLineCount; ++line) {
+    for (int line = 0; line < menu.LineCount(); ++line) {
         if (!menu.LineOpen(line) || !menu.LineBorder(line)) continue;
         const int price = menu.NextPrice(line);
         if (price < 0 || static_cast<float>(price) > coins) continue;

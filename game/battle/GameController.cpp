@@ -64,7 +64,7 @@ void GameController::Describe(Fields& f) {
     f("grenade", grenade, Required());
     f("levels", levels, NonEmpty());
     // The missile rain reads the shop's upgrade table.
-    UpgradeTable::Check(f.Context());
+    UpgradeTable::Check(f.Context(), {"missileRain"});
     if (wallBreakSpr.size() < 2) f.Error("wallBreakSpr", "expected at least two pictures");
 }
 
@@ -297,13 +297,16 @@ void GameController::CheckTotalEnemies() {
 }
 
 void GameController::SpawnMissileRain() {
-    const MissileRainUpgrade& upgrade = UpgradeTable::Of(GetWorld()).missileRain.Now(GetWorld().Prefs());
-    const bool five = upgrade.rockets == 5;
+    const UpgradeLine& rain = UpgradeTable::Of(GetWorld()).Line("missileRain");
+    hw::PreferenceStore& prefs = GetWorld().Prefs();
+    // The scene holds a group of three rockets and a group of five.
+    const bool five = rain.Whole(prefs, "rockets") == 5;
+    const bool stronger = rain.Flag(prefs, "strongerRockets");
     const std::vector<Entity*>& group = five ? humanRocketGroup5 : humanRocketGroup3;
     const int step = five ? 5 : 3;
     for (Entity* rocket : group) {
         if (!rocket) continue;
-        if (upgrade.strongerRockets)
+        if (stronger)
             if (auto* b = rocket->GetBehaviour<Bullet>()) b->IncreaseDamage();
         rocket->SetActive(true);
         if (!earned_[rules::kMissileMedal.medal]) {

@@ -13,6 +13,7 @@ void Grenada::Describe(Fields& f) {
     f("horizontalForce", horizontalForce, Range(-100, 100));
     f("verticalForce", verticalForce, Range(-100, 100));
     f("damage", damage, Range(0, 100000));
+    UpgradeTable::Check(f.Context(), {"grenade"});
 }
 
 void Grenada::OnActivated() {
@@ -37,8 +38,9 @@ void Grenada::OnFirstFrame() {
 }
 
 void Grenada::CheckUpgrade() {
-    const GrenadeUpgrade& upgrade = UpgradeTable::Of(GetWorld()).grenade.Now(GetWorld().Prefs());
-    if (upgrade.bounces) bounceNumber = upgrade.bounces;
+    // Ground contacts before it explodes; 0 keeps the grenade's own.
+    const int bounces = UpgradeTable::Of(GetWorld()).Line("grenade").Whole(GetWorld().Prefs(), "bounces");
+    if (bounces) bounceNumber = bounces;
 }
 
 void Grenada::OnSensorContact(hw::Collider2D&) {

@@ -43,12 +43,8 @@ void Helper::OnFirstFrame() {
     CheckUpgrade();
 }
 
-const GunnerUpgrade* Helper::Upgrade() const {
-    return &UpgradeTable::Of(GetWorld()).helper.Now(GetWorld().Prefs());
-}
-
 void Helper::CheckUpgrade() {
-    ApplyUpgrade(*Upgrade());
+    ApplyUpgrade(Upgrade());
 }
 
 void Helper::OnFrame() {

@@ -31,7 +31,7 @@ class Helper : public Shootable {
     Entity* armTransform = nullptr;
 
   protected:
-    const GunnerUpgrade* Upgrade() const override;
+    const char* UpgradeLineName() const override { return "helper"; }
     std::string BulletPoolName() const override { return "Helper bullet pool"; }
 
   private:

@@ -34,12 +34,8 @@ void Player::OnFirstFrame() {
     CheckUpgrade();
 }
 
-const GunnerUpgrade* Player::Upgrade() const {
-    return &UpgradeTable::Of(GetWorld()).gunner.Now(GetWorld().Prefs());
-}
-
 void Player::CheckUpgrade() {
-    ApplyUpgrade(*Upgrade());
+    ApplyUpgrade(Upgrade());
 }
 
 void Player::OnFrame() {

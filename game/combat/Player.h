@@ -35,7 +35,7 @@ class Player : public Shootable {
 
   protected:
     void HandleEventHandDownOnScreen();
-    const GunnerUpgrade* Upgrade() const override;
+    const char* UpgradeLineName() const override { return "gunner"; }
     std::string BulletPoolName() const override { return "Player bullet pool"; }
 
   private:

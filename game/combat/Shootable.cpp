@@ -12,6 +12,7 @@ void Shootable::Describe(Fields& f) {
     f("bulletNumberPerShoot", bulletNumberPerShoot, Range(0, 16));
     f("bulletAngleOffset", bulletAngleOffset, Range(-90, 90));
     f("fireRate", fireRate, Range(0, 60));
+    if (const char* line = UpgradeLineName()) UpgradeTable::Check(f.Context(), {line});
 }
 
 void Shootable::DescribeOps(Ops& o) {
@@ -51,14 +52,21 @@ void Shootable::ApplyUpgrade(const GunnerUpgrade& upgrade) {
     fireRate -= upgrade.fireRateCut;
 }
 
+GunnerUpgrade Shootable::Upgrade() const {
+    const char* name = UpgradeLineName();
+    if (!name) return {};
+    const UpgradeLine& line = UpgradeTable::Of(GetWorld()).Line(name);
+    hw::PreferenceStore& prefs = GetWorld().Prefs();
+    return {line.Whole(prefs, "bulletsPerShot"), line.Number(prefs, "fireRateCut")};
+}
+
 float Shootable::ShotInterval() const {
-    const GunnerUpgrade* u = Upgrade();
-    return baseFireRate_ - (u ? u->fireRateCut : 0.0f);
+    return baseFireRate_ - Upgrade().fireRateCut;
 }
 
 int Shootable::BulletsPerShot() const {
-    const GunnerUpgrade* u = Upgrade();
-    return u && u->bulletsPerShot ? u->bulletsPerShot : baseBullets_;
+    const GunnerUpgrade u = Upgrade();
+    return u.bulletsPerShot ? u.bulletsPerShot : baseBullets_;
 }
 
 std::size_t Shootable::BulletsInFlight(float interval, int perShot, float flightSeconds) {

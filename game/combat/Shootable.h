@@ -23,6 +23,13 @@ namespace game {
 
 class SoundManager;
 
+// What a gunner's shop line has bought it (its line's values "bulletsPerShot" and
+// "fireRateCut" in the upgrade table).
+struct GunnerUpgrade {
+    int bulletsPerShot = 0;  // 0 keeps the gunner's own
+    float fireRateCut = 0;   // seconds taken off the time between shots
+};
+
 enum class BulletType : int32_t { bullet = 0, rocket = 1 };
 
 class Shootable : public Behaviour {
@@ -81,8 +88,10 @@ protected:
     void StopAnim();
     // What the shop's level of this gunner's line does to it, applied once.
     void ApplyUpgrade(const GunnerUpgrade& upgrade);
-    // This gunner's level of its shop line, if it has one.
-    virtual const GunnerUpgrade* Upgrade() const { return nullptr; }
+    // The name of this gunner's shop line in the upgrade table, or null for none.
+    virtual const char* UpgradeLineName() const { return nullptr; }
+    // What the saved level of its line does (nothing for a gunner without one).
+    GunnerUpgrade Upgrade() const;
     // The name of the bullet pool's root.
     virtual std::string BulletPoolName() const { return "bullet pool"; }
 

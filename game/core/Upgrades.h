@@ -1,62 +1,51 @@
-// The shop's upgrade table, read from assets/upgrades.json: four lines (the
-// player's gunner, the helper, the missile rain, the grenade), each with the save's
-// key of its level bought, the save's flag that opens it (none: always open), the
-// shop board's row that sells it, what it does before its first purchase, and six
-// levels, each with its price, the shop's text for buying it, and what the line
-// does from then on. The menu sells from it; the gunners, the grenade, the HUD and
-// the battle controller apply it; the replay saves and the save check read its keys.
+// The shop's upgrade table, read from assets/upgrades.json: its lines in the file's
+// order (the shop's), each with the save's key of its level bought, the save's flag
+// that opens it (none: always open), the shop board's row that sells it, the named
+// values its levels set (what a number may be, declared once per line), what it does
+// before its first purchase, and six levels, each with its price, the shop's text for
+// buying it, and every value the line does from then on. The menu sells from it; the
+// behaviour that uses a line reads its values by name; the replay saves and the save
+// check read its keys.
 #pragma once
 
-#include <algorithm>
-#include <array>
-#include <string_view>
-#include <tuple>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "engine/data/Fields.h"
-
 namespace hw {
+class LoadContext;
 class PreferenceStore;
 class World;
 }  // namespace hw
 
 namespace game {
 
-// The player's gunner and the helper: a gunner fires faster and more bullets at once.
-struct GunnerUpgrade {
-    int bulletsPerShot = 0;  // 0 keeps the gunner's own
-    float fireRateCut = 0;   // seconds taken off the time between shots
-    void Describe(hw::Fields& f);
+// What one named value of a line's levels may be.
+struct UpgradeValue {
+    enum class Kind { NUMBER, WHOLE, FLAG };
+    std::string name;
+    Kind kind = Kind::NUMBER;
+    double min = 0;
+    double max = 0;
+    std::vector<int> oneOf;  // a whole number that must be one of these; empty: any in min..max
 };
 
-struct MissileRainUpgrade {
-    float coolDownCut = 0;  // seconds taken off the button's cool-down
-    int rockets = 3;        // which group of the scene flies: 3 or 5 rockets
-    bool strongerRockets = false;
-    void Describe(hw::Fields& f);
-};
-
-struct GrenadeUpgrade {
-    float coolDownCut = 0;  // seconds taken off the button's cool-down
-    int bounces = 0;        // ground contacts before it explodes; 0 keeps the grenade's own
-    void Describe(hw::Fields& f);
-};
-
-template <class Effect>
 struct UpgradeLevel {
     int price = 0;
-    std::string text;  // what buying this level brings, on the shop board
-    Effect does;
-    void Describe(hw::Fields& f);
+    std::string text;           // what buying this level brings, on the shop board
+    std::vector<float> values;  // the line's values, in the order it declares them
 };
 
-// What every line has, whatever it does: where the save keeps it and how the shop sells it.
-struct UpgradeLineKeys {
+struct UpgradeLine {
     static constexpr int kLevels = 6;
+    std::string name;       // its key in upgrades.json
     std::string saveKey;    // the level bought, in the save
     std::string unlockKey;  // 1 in the save once a battle opened the line; empty: always open
     std::string shopRow;    // the name of the shop board's entity of the line
+    std::vector<UpgradeValue> declared;
+    UpgradeLevel unbought;
+    std::vector<UpgradeLevel> levels;
     std::vector<int> prices;         // price i buys level i + 1
     std::vector<std::string> texts;  // what buying level i + 1 brings
 
@@ -66,41 +55,28 @@ struct UpgradeLineKeys {
     // Opens the line for good.
     void Unlock(hw::PreferenceStore& prefs) const;
 
-  protected:
-    void DescribeKeys(hw::Fields& f);
-};
+    // A value of what a line bought up to `level` does. A damaged save may hold any
+    // number: below 0 counts as nothing bought, above the last level as everything.
+    // A name the line does not declare reads 0 (a broken table's lines declare none).
+    float Number(int level, std::string_view value) const;
+    int Whole(int level, std::string_view value) const;
+    bool Flag(int level, std::string_view value) const { return Number(level, value) != 0; }
+    // The same, with the level the save holds.
+    float Number(hw::PreferenceStore& prefs, std::string_view value) const { return Number(Saved(prefs), value); }
+    int Whole(hw::PreferenceStore& prefs, std::string_view value) const { return Whole(Saved(prefs), value); }
+    bool Flag(hw::PreferenceStore& prefs, std::string_view value) const { return Flag(Saved(prefs), value); }
 
-template <class Effect>
-struct UpgradeLine : UpgradeLineKeys {
-    Effect unbought;
-    std::vector<UpgradeLevel<Effect>> levels;
-    void Describe(hw::Fields& f);
-    // What the line does with the level the save holds.
-    const Effect& Now(hw::PreferenceStore& prefs) const { return At(Saved(prefs)); }
-
-    // What a line bought up to `level` does. A damaged save may hold any number:
-    // below 0 counts as nothing bought, above the last level as everything.
-    const Effect& At(int level) const {
-        level = std::clamp(level, 0, static_cast<int>(levels.size()));
-        return level == 0 ? unbought : levels[static_cast<std::size_t>(level - 1)].does;
-    }
     // The price and text of buying `level` (1 to 6); level 0 and beyond 6 have none.
-    const UpgradeLevel<Effect>* Sale(int level) const {
-        if (level < 1 || level > static_cast<int>(levels.size())) return nullptr;
-        return &levels[static_cast<std::size_t>(level - 1)];
-    }
+    const UpgradeLevel* Sale(int level) const;
 };
 
 struct UpgradeTable {
-    UpgradeLine<GunnerUpgrade> gunner;
-    UpgradeLine<GunnerUpgrade> helper;
-    UpgradeLine<MissileRainUpgrade> missileRain;
-    UpgradeLine<GrenadeUpgrade> grenade;
-    void Describe(hw::Fields& f);
+    std::vector<UpgradeLine> lines;  // in the file's order, which is the shop's
 
-    // Every line, in the shop's order (kUpgradeLines'). A broken table's lines have no keys.
-    static const int kLineCount;
-    auto Lines() const;
+    // The line of this name; one of nothing (never bought, nothing sold, no keys) when
+    // the table has none.
+    const UpgradeLine& Line(std::string_view name) const;
+    int LineCount() const { return static_cast<int>(lines.size()); }
     // The line whose shop row bears this name, or -1.
     int LineOfRow(std::string_view row) const;
 
@@ -111,30 +87,8 @@ struct UpgradeTable {
     // Adds the table's load errors (file, JSON path, what was expected) to a
     // scene's, once each, and returns the table: the scenes that sell or apply
     // upgrades call it from Describe, so that a broken table fails their load.
-    static const UpgradeTable& Check(hw::LoadContext& ctx);
+    // `uses` names the lines the scene's behaviours read: one the file lacks is an error.
+    static const UpgradeTable& Check(hw::LoadContext& ctx, std::initializer_list<std::string_view> uses = {});
 };
-
-template <class Effect>
-struct NamedLine {
-    const char* name;  // its key in upgrades.json
-    UpgradeLine<Effect> UpgradeTable::*line;
-};
-// Every line of the table, in the shop's order. A new line is its member above and its
-// entry here; its keys, its shop row and its sales are in its entry of upgrades.json.
-inline constexpr std::tuple kUpgradeLines{
-    NamedLine<GunnerUpgrade>{"gunner", &UpgradeTable::gunner},
-    NamedLine<GunnerUpgrade>{"helper", &UpgradeTable::helper},
-    NamedLine<MissileRainUpgrade>{"missileRain", &UpgradeTable::missileRain},
-    NamedLine<GrenadeUpgrade>{"grenade", &UpgradeTable::grenade},
-};
-inline constexpr int UpgradeTable::kLineCount = static_cast<int>(std::tuple_size_v<decltype(kUpgradeLines)>);
-
-inline auto UpgradeTable::Lines() const {
-    return std::apply(
-        [this](const auto&... l) {
-            return std::array<const UpgradeLineKeys*, sizeof...(l)>{&(this->*l.line)...};
-        },
-        kUpgradeLines);
-}
 
 }  // namespace game

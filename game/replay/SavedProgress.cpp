@@ -18,9 +18,9 @@ namespace {
 std::vector<std::string_view> SavedKeys(const UpgradeTable& upgrades) {
     std::vector<std::string_view> keys = {Constants::LEVEL, Constants::SCORE, Constants::COIN,
                                           Constants::GO_TO_SHOP};
-    for (const UpgradeLineKeys* line : upgrades.Lines()) {
-        if (!line->unlockKey.empty()) keys.push_back(line->unlockKey);
-        if (!line->saveKey.empty()) keys.push_back(line->saveKey);
+    for (const UpgradeLine& line : upgrades.lines) {
+        if (!line.unlockKey.empty()) keys.push_back(line.unlockKey);
+        if (!line.saveKey.empty()) keys.push_back(line.saveKey);
     }
     keys.insert(keys.end(), {Constants::SOUND, Constants::ENEMIES_DEAD, Constants::GRENADES_USED,
                              Constants::MISSILES_USED, Constants::COINS_REACHED});
@@ -50,8 +50,8 @@ std::vector<Tally> Tallies(const UpgradeTable& upgrades) {
         {Constants::MISSILES_USED, kMostSaved},
         {Constants::GRENADES_USED, kMostSaved},
     };
-    for (const UpgradeLineKeys* line : upgrades.Lines())
-        if (!line->saveKey.empty()) tallies.push_back({line->saveKey, UpgradeLineKeys::kLevels});
+    for (const UpgradeLine& line : upgrades.lines)
+        if (!line.saveKey.empty()) tallies.push_back({line.saveKey, UpgradeLine::kLevels});
     return tallies;
 }
 // Coins held and ever collected, and the score: floats.

@@ -18,7 +18,7 @@ namespace game {
 
 namespace {
 
-static_assert(UpgradeLineKeys::kLevels == Menu::kMaxLevel);
+static_assert(UpgradeLine::kLevels == Menu::kMaxLevel);
 
 // Medal pictures of medals not yet earned: the scene's dimmed look.
 constexpr Color kUnearned{1, 1, 1, 100.0f / 255.0f};
@@ -98,8 +98,9 @@ void Menu::Describe(Fields& f) {
     // for each of its lines, in its order.
     upgrades_ = &UpgradeTable::Check(f.Context());
     f("rows", rows_, NonEmpty());
-    if (!rows_.empty() && rows_.size() != static_cast<std::size_t>(kLineCount))
-        f.Error("rows", "expected " + std::to_string(kLineCount) + " rows, one for each line of the upgrade table, got " +
+    // A broken table has no lines, and has said why.
+    if (!rows_.empty() && upgrades_->LineCount() > 0 && rows_.size() != static_cast<std::size_t>(upgrades_->LineCount()))
+        f.Error("rows", "expected " + std::to_string(upgrades_->LineCount()) + " rows, one for each line of the upgrade table, got " +
                             std::to_string(rows_.size()));
     f("soundImg", soundImg, Required());
     f("soundOn", soundOn, Required());
@@ -149,11 +150,10 @@ void Menu::ShopRow::Describe(Fields& f) {
 }
 
 Menu::Line Menu::LineAt(int line) const {
-    static const UpgradeLineKeys noKeys;
+    static const UpgradeLine noKeys;
     static const ShopRow noRow;
-    const bool known = line >= 0 && line < kLineCount;
-    const UpgradeLineKeys& keys =
-        known && upgrades_ ? *upgrades_->Lines()[static_cast<std::size_t>(line)] : noKeys;
+    const bool known = line >= 0 && line < LineCount();
+    const UpgradeLine& keys = known ? upgrades_->lines[static_cast<std::size_t>(line)] : noKeys;
     const ShopRow& row = known && static_cast<std::size_t>(line) < rows_.size()
                              ? rows_[static_cast<std::size_t>(line)]
                              : noRow;
@@ -179,18 +179,18 @@ int Menu::SavedLevel(std::string_view key) const {
 
 // A damaged save may hold any number: below 0 shows as nothing bought, above 6 as everything.
 int Menu::LineLevel(int line) const {
-    if (line < 0 || line >= kLineCount) return 0;
+    if (line < 0 || line >= LineCount()) return 0;
     return std::clamp(SavedLevel(LineAt(line).levelKey), 0, kMaxLevel);
 }
 
 bool Menu::LineOpen(int line) const {
-    if (line < 0 || line >= kLineCount) return false;
+    if (line < 0 || line >= LineCount()) return false;
     std::string_view unlock = LineAt(line).unlockKey;
     return unlock.empty() || GetWorld().Prefs().GetInt(unlock, 0) == 1;
 }
 
 int Menu::NextPrice(int line) const {
-    if (line < 0 || line >= kLineCount) return -1;
+    if (line < 0 || line >= LineCount()) return -1;
     int level = LineLevel(line);
     const std::vector<int>& cost = *LineAt(line).cost;
     if (level >= kMaxLevel || static_cast<std::size_t>(level) >= cost.size()) return -1;
@@ -198,7 +198,7 @@ int Menu::NextPrice(int line) const {
 }
 
 Entity* Menu::LineBorder(int line) const {
-    if (line < 0 || line >= kLineCount) return nullptr;
+    if (line < 0 || line >= LineCount()) return nullptr;
     for (const ShopRow& row : rows_)
         if (row.border && row.border->Parent() && row.border->Parent()->Name() == LineAt(line).entityName)
             return row.border;
@@ -257,7 +257,7 @@ void Menu::CheckMedals() {
 // Only the mark of the current level is switched on here: each mark shows every level up to its
 // own, so one mark is the whole row.
 void Menu::CheckUpgradeBoard() {
-    for (int line = 0; line < kLineCount; ++line) {
+    for (int line = 0; line < LineCount(); ++line) {
         if (!LineOpen(line)) continue;
         Line l = LineAt(line);
         if (l.icon && l.spr) l.icon->SetSprite(l.spr);
@@ -363,7 +363,7 @@ bool Menu::BuyUpgrade(std::string_view key, const std::vector<int>& iupgradeCost
 
 void Menu::ResetAllUpgrade() {
     Click();
-    for (int line = 0; line < kLineCount; ++line) {
+    for (int line = 0; line < LineCount(); ++line) {
         Line l = LineAt(line);
         ResetUpgrade(l.levelKey, *l.cost, *l.marks, l.costTxt);
     }

@@ -24,9 +24,7 @@ namespace game {
 
 class Menu : public WorldService<Menu, RewardTaker> {
   public:
-    // The four upgrade lines, in the order every operation walks them (the table's).
-    enum LineIndex { PLAYER = 0, HELPER = 1, MISSILE = 2, GRENADE = 3 };
-    static constexpr int kLineCount = UpgradeTable::kLineCount;
+    // The upgrade lines are the table's, in its order, which every operation walks.
     static constexpr int kMaxLevel = 6;
 
     void Describe(Fields& f) override;
@@ -74,6 +72,7 @@ class Menu : public WorldService<Menu, RewardTaker> {
     // The selected line, or -1 before the first selection.
     int SelectedLine() const;
     float Coins() const;
+    int LineCount() const { return upgrades_ ? upgrades_->LineCount() : 0; }
     Entity* ShopBoard() const { return shop; }
     Entity* MainMenuBoard() const { return mainMenu; }
 
@@ -107,7 +106,7 @@ class Menu : public WorldService<Menu, RewardTaker> {
         hw::Image* icon;
         hw::Sprite* spr;
     };
-    // Outside 0..kLineCount - 1, a line of nothing.
+    // Outside 0..LineCount() - 1, a line of nothing.
     Line LineAt(int line) const;
     // The line whose entity bears this name, or -1.
     int LineNamed(std::string_view entityName) const;

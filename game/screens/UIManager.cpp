@@ -55,6 +55,8 @@ UIManager::UIManager() {
 }
 
 void UIManager::Describe(Fields& f) {
+    // The HUD opens, shows and cools down the lines a battle unlocks.
+    UpgradeTable::Check(f.Context(), {"helper", "missileRain", "grenade"});
     f("stageTxt", stageTxt, Required());
     f("coinBoardTxt", coinBoardTxt, Required());
     f("wallHPTxt", wallHPTxt, Required());
@@ -120,14 +122,14 @@ void UIManager::CheckSoundSetting() {
 void UIManager::CheckUnlock() {
     hw::PreferenceStore& prefs = GetWorld().Prefs();
     const UpgradeTable& upgrades = UpgradeTable::Of(GetWorld());
-    if (upgrades.helper.Open(prefs) && gameController) SetActive(gameController->helper, true);
-    if (upgrades.missileRain.Open(prefs)) {
+    if (upgrades.Line("helper").Open(prefs) && gameController) SetActive(gameController->helper, true);
+    if (const UpgradeLine& rain = upgrades.Line("missileRain"); rain.Open(prefs)) {
         ShowSprite(missileBtn, missileSpr);
-        missileTimeCoolDown -= upgrades.missileRain.Now(prefs).coolDownCut;
+        missileTimeCoolDown -= rain.Number(prefs, "coolDownCut");
     }
-    if (upgrades.grenade.Open(prefs)) {
+    if (const UpgradeLine& grenade = upgrades.Line("grenade"); grenade.Open(prefs)) {
         ShowSprite(grenadeBtn, grenadeSpr);
-        grenadeTimeCoolDown -= upgrades.grenade.Now(prefs).coolDownCut;
+        grenadeTimeCoolDown -= grenade.Number(prefs, "coolDownCut");
     }
 }
 
@@ -177,16 +179,16 @@ void UIManager::ShowTutorials(int currentLevel) {
     const UpgradeTable& upgrades = UpgradeTable::Of(GetWorld());
     switch (tutorial->opens) {
         case rules::Opens::MISSILE_RAIN:
-            upgrades.missileRain.Unlock(prefs);
+            upgrades.Line("missileRain").Unlock(prefs);
             ShowSprite(missileBtn, missileSpr);
             break;
         case rules::Opens::HELPER:
-            upgrades.helper.Unlock(prefs);
+            upgrades.Line("helper").Unlock(prefs);
             if (!gameController) gameController = GetWorld().Get<GameController>();
             if (gameController) SetActive(gameController->helper, true);
             break;
         case rules::Opens::GRENADE:
-            upgrades.grenade.Unlock(prefs);
+            upgrades.Line("grenade").Unlock(prefs);
             ShowSprite(grenadeBtn, grenadeSpr);
             break;
         case rules::Opens::NOTHING:
@@ -221,7 +223,7 @@ void UIManager::LostTouch() {
 }
 
 void UIManager::MissileAttack() {
-    if (!UpgradeTable::Of(GetWorld()).missileRain.Open(GetWorld().Prefs()) || missileCoolingDown)
+    if (!UpgradeTable::Of(GetWorld()).Line("missileRain").Open(GetWorld().Prefs()) || missileCoolingDown)
         return;
     missileCoolingDown = true;
     StartCoolDown(missileCoolDownImg);
@@ -230,7 +232,7 @@ void UIManager::MissileAttack() {
 
 void UIManager::GrenadeAttack() {
     hw::PreferenceStore& prefs = GetWorld().Prefs();
-    if (!UpgradeTable::Of(GetWorld()).grenade.Open(prefs) || grenadeCoolingDown) return;
+    if (!UpgradeTable::Of(GetWorld()).Line("grenade").Open(prefs) || grenadeCoolingDown) return;
     grenadeCoolingDown = true;
     StartCoolDown(GrenadeCoolDownImg);
     if (gameController) SetActive(gameController->grenade, true);

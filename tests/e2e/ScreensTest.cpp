@@ -65,7 +65,7 @@ TEST_F(ScreensTest, TheMenuBoardsAndTheRewardedVideo) {
     g.Click("Menu/MainMenu/Shop");
     ASSERT_TRUE(Active("Menu/Shop"));
     g.Click("Menu/Shop/Panel/Player Upgrade");
-    EXPECT_EQ(g.world().Get<game::Menu>()->SelectedLine(), game::Menu::PLAYER);
+    EXPECT_EQ(g.world().Get<game::Menu>()->SelectedLine(), 0);  // the gunner, the table's first line
     Run(0.2f);
     Shot("menu_shop_selected");
     g.Click("Menu/Shop/Panel/Back");

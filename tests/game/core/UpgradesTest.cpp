@@ -22,10 +22,11 @@ hw::Json GameTable() {
 }
 
 // The errors a scene that uses the table gets from it.
+// The battle's behaviours read the four lines by name.
 std::vector<std::string> Errors(hw::test::GameWorld& g) {
     std::vector<std::string> errors;
     hw::LoadContext ctx(g.world(), "scenes/Shop.json", errors);
-    UpgradeTable::Check(ctx);
+    UpgradeTable::Check(ctx, {"gunner", "helper", "missileRain", "grenade"});
     return errors;
 }
 
@@ -33,16 +34,17 @@ TEST(UpgradesTest, TheGamesTableHasSixLevelsOfEveryLineEachWithPriceAndText) {
     hw::test::GameWorld g;
     EXPECT_TRUE(Errors(g).empty());
     const UpgradeTable& t = UpgradeTable::Of(g.world());
-    EXPECT_EQ(t.gunner.levels.size(), 6u);
-    EXPECT_EQ(t.helper.levels.size(), 6u);
-    EXPECT_EQ(t.missileRain.levels.size(), 6u);
-    EXPECT_EQ(t.grenade.levels.size(), 6u);
+    EXPECT_EQ(t.Line("gunner").levels.size(), 6u);
+    EXPECT_EQ(t.Line("helper").levels.size(), 6u);
+    EXPECT_EQ(t.Line("missileRain").levels.size(), 6u);
+    EXPECT_EQ(t.Line("grenade").levels.size(), 6u);
+    const UpgradeLine& grenade = t.Line("grenade");
     for (int level = 1; level <= 6; ++level) {
-        ASSERT_NE(t.grenade.Sale(level), nullptr);
-        EXPECT_FALSE(t.grenade.Sale(level)->text.empty());
+        ASSERT_NE(grenade.Sale(level), nullptr);
+        EXPECT_FALSE(grenade.Sale(level)->text.empty());
     }
-    EXPECT_EQ(t.grenade.Sale(0), nullptr);
-    EXPECT_EQ(t.grenade.Sale(7), nullptr);
+    EXPECT_EQ(grenade.Sale(0), nullptr);
+    EXPECT_EQ(grenade.Sale(7), nullptr);
 }
 
 TEST(UpgradesTest, BrokenTablesAreRefusedWithFileAndPath) {
@@ -71,6 +73,23 @@ TEST(UpgradesTest, BrokenTablesAreRefusedWithFileAndPath) {
         {"two lines opened by one flag",
          [](hw::Json& t) { t["grenade"]["unlockKey"] = t["missileRain"]["unlockKey"]; },
          "upgrades.json: /grenade: \"MissileUpgradeUnlock\" is already another line's key"},
+        {"a level setting a value its line does not declare",
+         [](hw::Json& t) { t["grenade"]["levels"][1]["rockets"] = 5; },
+         "upgrades.json: /grenade/levels/1/rockets: unknown key"},
+        {"a level leaving out a declared value", [](hw::Json& t) { t["gunner"]["levels"][3].erase("bulletsPerShot"); },
+         "upgrades.json: /gunner/levels/3/bulletsPerShot: a value is required"},
+        {"a value beyond its declared range", [](hw::Json& t) { t["grenade"]["levels"][5]["bounces"] = 101; },
+         "upgrades.json: /grenade/levels/5/bounces: expected a value between 0 and 100, got 101"},
+        {"a whole number given a fraction", [](hw::Json& t) { t["helper"]["levels"][2]["bulletsPerShot"] = 1.5; },
+         "upgrades.json: /helper/levels/2/bulletsPerShot: expected an integer"},
+        {"a flag given a number", [](hw::Json& t) { t["missileRain"]["unbought"]["strongerRockets"] = 1; },
+         "upgrades.json: /missileRain/unbought/strongerRockets: expected"},
+        {"a value of no known kind", [](hw::Json& t) { t["gunner"]["values"]["fireRateCut"]["kind"] = "fraction"; },
+         "upgrades.json: /gunner/values/fireRateCut/kind: expected \"number\", \"whole\" or \"flag\", got \"fraction\""},
+        {"a number without its range", [](hw::Json& t) { t["helper"]["values"]["fireRateCut"].erase("max"); },
+         "upgrades.json: /helper/values/fireRateCut: a number needs its \"min\" and \"max\""},
+        {"the values not declared", [](hw::Json& t) { t["grenade"].erase("values"); },
+         "upgrades.json: /grenade/values: a value is required"},
     };
     for (const Case& c : cases) {
         hw::test::GameWorld g;
@@ -82,20 +101,51 @@ TEST(UpgradesTest, BrokenTablesAreRefusedWithFileAndPath) {
         EXPECT_NE(all.find(c.error), std::string::npos) << c.what << ":\n" << all;
         // Nothing of a broken table is sold or applied.
         const UpgradeTable& t = UpgradeTable::Of(g.world());
-        EXPECT_TRUE(t.gunner.levels.empty()) << c.what;
-        EXPECT_EQ(t.gunner.At(6).fireRateCut, 0.0f) << c.what;
-        for (const UpgradeLineKeys* line : t.Lines()) EXPECT_TRUE(line->saveKey.empty()) << c.what;
+        EXPECT_TRUE(t.Line("gunner").levels.empty()) << c.what;
+        EXPECT_EQ(t.Line("gunner").Number(6, "fireRateCut"), 0.0f) << c.what;
+        for (const UpgradeLine& line : t.lines) EXPECT_TRUE(line.saveKey.empty()) << c.what;
     }
+}
+
+TEST(UpgradesTest, ALineIsItsEntryInTheFileAndItsValuesAreReadByName) {
+    hw::test::GameWorld g;
+    hw::Json table = GameTable();
+    hw::Json wall = table["grenade"];
+    wall["saveKey"] = "WallUpgrade";
+    wall.erase("unlockKey");
+    wall["shopRow"] = "Wall Upgrade";
+    wall["values"] = hw::Json::parse(R"({"damageCut": {"kind": "whole", "min": 0, "max": 50}})");
+    wall["unbought"] = hw::Json::parse(R"({"damageCut": 0})");
+    for (std::size_t i = 0; i < wall["levels"].size(); ++i)
+        wall["levels"][i] = {{"price", 10 * (i + 1)}, {"text", "HARDER WALL"}, {"damageCut", i + 1}};
+    table["wall"] = wall;
+    g.WriteAsset("upgrades.json", table.dump());
+    EXPECT_TRUE(Errors(g).empty());
+    const UpgradeTable& t = UpgradeTable::Of(g.world());
+    ASSERT_EQ(t.LineCount(), 5);
+    EXPECT_EQ(t.lines.back().name, "wall");  // the file's order is the shop's
+    EXPECT_EQ(t.LineOfRow("Wall Upgrade"), 4);
+    const UpgradeLine& line = t.Line("wall");
+    EXPECT_TRUE(line.Open(g.prefs));  // no unlock flag: always open
+    EXPECT_EQ(line.Whole(g.prefs, "damageCut"), 0);
+    g.prefs.SetInt("WallUpgrade", 4);
+    EXPECT_EQ(line.Whole(g.prefs, "damageCut"), 4);
+    EXPECT_EQ(line.prices[3], 40);
+    EXPECT_EQ(line.Number(4, "noSuchValue"), 0.0f);
+    // The other lines read as before.
+    EXPECT_EQ(t.Line("grenade").Whole(6, "bounces"), 4);
+    EXPECT_EQ(&t.Line("none"), &t.Line("another"));
+    EXPECT_TRUE(t.Line("none").saveKey.empty());
 }
 
 TEST(UpgradesTest, ADamagedSavedLevelReadsAsNothingOrEverything) {
     hw::test::GameWorld g;
-    const UpgradeLine<MissileRainUpgrade>& rain = UpgradeTable::Of(g.world()).missileRain;
-    EXPECT_EQ(rain.At(-4).rockets, rain.unbought.rockets);
-    EXPECT_FALSE(rain.At(-4).strongerRockets);
-    EXPECT_TRUE(rain.At(6).strongerRockets);
-    EXPECT_TRUE(rain.At(1000).strongerRockets);
-    EXPECT_EQ(rain.At(1000).coolDownCut, rain.At(6).coolDownCut);
+    const UpgradeLine& rain = UpgradeTable::Of(g.world()).Line("missileRain");
+    EXPECT_EQ(rain.Whole(-4, "rockets"), rain.Whole(0, "rockets"));
+    EXPECT_FALSE(rain.Flag(-4, "strongerRockets"));
+    EXPECT_TRUE(rain.Flag(6, "strongerRockets"));
+    EXPECT_TRUE(rain.Flag(1000, "strongerRockets"));
+    EXPECT_EQ(rain.Number(1000, "coolDownCut"), rain.Number(6, "coolDownCut"));
 }
 
 }  // namespace

@@ -23,6 +23,10 @@
 namespace game {
 namespace {
 
+// The table's first two lines, by their place on the board.
+constexpr int kGunnerLine = 0;
+constexpr int kHelperLine = 1;
+
 constexpr const char* kPanel = "Menu/Shop/Panel/";
 
 hw::Json Asset(const std::string& rel) {
@@ -207,7 +211,7 @@ TEST_F(MenuTest, AClosedLineCannotBeSelectedAndTheEarlierSelectionStays) {
     Menu& menu = Open(true);
     Select("Player Upgrade");
     Select("Missile Upgrade");
-    EXPECT_EQ(menu.SelectedLine(), Menu::PLAYER);
+    EXPECT_EQ(menu.SelectedLine(), kGunnerLine);
     EXPECT_TRUE(Active(std::string(kPanel) + "Player Upgrade/Border"));
     EXPECT_FALSE(Active(std::string(kPanel) + "Missile Upgrade/Border"));
     EXPECT_EQ(PanelText("CostText"), Str(kPlayer[0]));
@@ -230,7 +234,7 @@ TEST_F(MenuTest, SelectingMovesTheHighlightFrame) {
     EXPECT_EQ(menu.SelectedLine(), -1);
     Select("Player Upgrade");
     Select("Helper Upgrade");
-    EXPECT_EQ(menu.SelectedLine(), Menu::HELPER);
+    EXPECT_EQ(menu.SelectedLine(), kHelperLine);
     EXPECT_FALSE(Active(std::string(kPanel) + "Player Upgrade/Border"));
     EXPECT_TRUE(Active(std::string(kPanel) + "Helper Upgrade/Border"));
     EXPECT_EQ(E(std::string(kPanel) + "Helper Upgrade/Picture")
@@ -241,7 +245,7 @@ TEST_F(MenuTest, SelectingMovesTheHighlightFrame) {
     // A frame whose parent is no line selects nothing.
     menu.UpgradeHighlight(E("Menu/MainMenu/Play"));
     menu.UpgradeHighlight(nullptr);
-    EXPECT_EQ(menu.SelectedLine(), Menu::HELPER);
+    EXPECT_EQ(menu.SelectedLine(), kHelperLine);
 }
 
 // ---------------------------------------------------------------- refund
@@ -618,14 +622,14 @@ TEST_F(MenuTest, TheShopperBuysTheCheapestAffordableLevelOfAnOpenLine) {
     EXPECT_TRUE(AutoShopper::BuyOne(menu));
     EXPECT_EQ(g.prefs.GetInt("HelperUpgrade", 0), 1);
     EXPECT_EQ(Coins(), left);
-    EXPECT_EQ(menu.SelectedLine(), Menu::HELPER);
+    EXPECT_EQ(menu.SelectedLine(), kHelperLine);
     EXPECT_EQ(PanelText("CoinText"), Str(left));
 
     // What is left buys nothing: nothing changes.
     EXPECT_FALSE(AutoShopper::BuyOne(menu));
     EXPECT_EQ(Coins(), left);
     EXPECT_EQ(g.prefs.GetInt("PlayerUpgrade", 0), 2);
-    EXPECT_EQ(menu.SelectedLine(), Menu::HELPER);
+    EXPECT_EQ(menu.SelectedLine(), kHelperLine);
 }
 
 TEST_F(MenuTest, TheShopperSpendsUntilNothingIsAffordable) {
