@@ -22,18 +22,18 @@ bool AdClient::Request(const AdRequest& request, std::string unitId) {
 void AdClient::Deliver(const detail::Notice& notice) {
     if (destroyed_) return;
     // State changes before the subscribers hear of it, so a handler that loads again or
-    // shows at once sees the ad as it now is. Firing is the last thing we do: a handler may
+    // shows at once sees the ad as it now is. Raising is the last thing we do: a handler may
     // destroy this object.
     switch (notice.kind) {
         case detail::NoticeKind::Loaded:
             loading_ = false;
             loaded_ = true;
-            OnAdLoaded.Fire();
+            OnAdLoaded.Raise();
             return;
         case detail::NoticeKind::FailedToLoad:
             // An ad already in hand stays usable when a fresh load comes back empty.
             loading_ = false;
-            OnAdFailedToLoad.Fire(notice.reason);
+            OnAdFailedToLoad.Raise(notice.reason);
             return;
         default:
             OnNotice(notice);

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/ads/AdEvent.h"
 #include "engine/ads/AdTypes.h"
+#include "engine/base/Event.h"
 
 namespace hw::ads {
 
@@ -41,8 +41,11 @@ class AdClient {
     AdClient(const AdClient&) = delete;
     AdClient& operator=(const AdClient&) = delete;
 
-    AdEvent<> OnAdLoaded;
-    AdEvent<std::string> OnAdFailedToLoad;
+    // The ad's events are raised only from the network's Pump, on the main thread at the
+    // start of a frame, never from the network's worker. Keep the handle a subscription
+    // returns for as long as it should hear; a handle that outlives its ad holds nothing.
+    Event<AdClient> OnAdLoaded;
+    Event<AdClient, const std::string&> OnAdFailedToLoad;
 
     bool IsLoaded() const { return loaded_; }
     // A request is out and unanswered. Further loads wait for its answer rather than piling

@@ -35,10 +35,10 @@ void InterstitialAd::Destroy() {
 void InterstitialAd::OnNotice(const detail::Notice& notice) {
     switch (notice.kind) {
         case detail::NoticeKind::Opening:
-            OnAdOpening.Fire();
+            OnAdOpening.Raise();
             return;
         case detail::NoticeKind::Closed:
-            OnAdClosed.Fire();
+            OnAdClosed.Raise();
             return;
         default:
             return;

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine/ads/AdClient.h"
-#include "engine/ads/AdEvent.h"
 #include "engine/ads/AdRequest.h"
+#include "engine/base/Event.h"
 
 namespace hw::ads {
 
@@ -24,8 +24,8 @@ class InterstitialAd final : public AdClient {
     void Destroy();
     bool IsDestroyed() const { return destroyed_; }
 
-    AdEvent<> OnAdOpening;
-    AdEvent<> OnAdClosed;
+    Event<InterstitialAd> OnAdOpening;
+    Event<InterstitialAd> OnAdClosed;
 
     const std::string& UnitId() const { return unitId_; }
 

@@ -22,19 +22,19 @@ void RewardBasedVideoAd::Show() {
 void RewardBasedVideoAd::OnNotice(const detail::Notice& notice) {
     switch (notice.kind) {
         case detail::NoticeKind::Opening:
-            OnAdOpening.Fire();
+            OnAdOpening.Raise();
             return;
         case detail::NoticeKind::Started:
-            OnAdStarted.Fire();
+            OnAdStarted.Raise();
             return;
         case detail::NoticeKind::Rewarded:
-            OnAdRewarded.Fire(notice.reward);
+            OnAdRewarded.Raise(notice.reward);
             return;
         case detail::NoticeKind::Closed:
-            OnAdClosed.Fire();
+            OnAdClosed.Raise();
             return;
         case detail::NoticeKind::LeavingApplication:
-            OnAdLeavingApplication.Fire();
+            OnAdLeavingApplication.Raise();
             return;
         default:
             return;

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "engine/ads/AdClient.h"
-#include "engine/ads/AdEvent.h"
 #include "engine/ads/AdRequest.h"
 #include "engine/ads/AdTypes.h"
+#include "engine/base/Event.h"
 
 namespace hw::ads {
 
@@ -19,11 +19,11 @@ class RewardBasedVideoAd final : public AdClient {
     void Show();
 
     // Inherited: OnAdLoaded, OnAdFailedToLoad(std::string), IsLoaded(), IsLoading().
-    AdEvent<> OnAdOpening;
-    AdEvent<> OnAdStarted;
-    AdEvent<Reward> OnAdRewarded;
-    AdEvent<> OnAdClosed;
-    AdEvent<> OnAdLeavingApplication;
+    Event<RewardBasedVideoAd> OnAdOpening;
+    Event<RewardBasedVideoAd> OnAdStarted;
+    Event<RewardBasedVideoAd, const Reward&> OnAdRewarded;
+    Event<RewardBasedVideoAd> OnAdClosed;
+    Event<RewardBasedVideoAd> OnAdLeavingApplication;
 
     const std::string& UnitId() const { return unitId_; }
 

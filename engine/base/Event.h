@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -32,11 +33,18 @@ class Event {
     ~Event() { *anchor_ = nullptr; }
 
     // A subscriber added twice is called twice; each handle takes off its own.
-    Subscription Subscribe(Subscriber s) { return Add({++lastId_, s, {}}); }
+    // An empty one (a null delegate, function or function pointer) is not added: it
+    // gets an empty handle, and a raise never stumbles on it.
+    Subscription Subscribe(Subscriber s) {
+        if (!s) return {};
+        return Add({++lastId_, s, {}});
+    }
     template <class F>
         requires(!std::is_convertible_v<F, Subscriber> && std::is_invocable_v<F&, A...>)
     Subscription Subscribe(F f) {
-        return Add({++lastId_, {}, std::function<void(A...)>(std::move(f))});
+        std::function<void(A...)> callable(std::move(f));
+        if (!callable) return {};
+        return Add({++lastId_, {}, std::move(callable)});
     }
     std::size_t SubscriberCount() const { return subs_.size(); }
     // Room for `count` subscribers at once, so that subscribing (and raising) up

@@ -75,7 +75,8 @@ void ads::OnFirstFrame() {
 }
 
 void ads::OnRemoved() {
-    *alive = false;
+    videoHandles.clear();
+    shownClosed.Release();
     if (GetWorld().Get<ads>() == this) GetWorld().Set<ads>(nullptr);
 }
 
@@ -97,20 +98,18 @@ void ads::InitRewardedVideo() {
     if (!network) return;
     rewardBasedVideo = &network->RewardBasedVideo();
     // Handlers run inside the network's Pump, on the main thread at the start of a frame.
-    auto bind = [this](void (ads::*handler)()) {
-        return [self = this, token = std::weak_ptr<bool>(alive), handler](auto&&...) {
-            auto flag = token.lock();
-            if (flag && *flag) (self->*handler)();
-        };
+    auto handle = [this](auto& event, void (ads::*handler)()) {
+        videoHandles.push_back(event.Subscribe([this, handler](auto&&...) { (this->*handler)(); }));
     };
-    rewardBasedVideo->OnAdLoaded.Add(bind(&ads::HandleRewardBasedVideoLoaded));
-    rewardBasedVideo->OnAdFailedToLoad.Add(bind(&ads::HandleRewardBasedVideoFailedToLoad));
-    rewardBasedVideo->OnAdOpening.Add(bind(&ads::HandleRewardBasedVideoOpened));
-    rewardBasedVideo->OnAdStarted.Add(bind(&ads::HandleRewardBasedVideoStarted));
+    videoHandles.clear();
+    handle(rewardBasedVideo->OnAdLoaded, &ads::HandleRewardBasedVideoLoaded);
+    handle(rewardBasedVideo->OnAdFailedToLoad, &ads::HandleRewardBasedVideoFailedToLoad);
+    handle(rewardBasedVideo->OnAdOpening, &ads::HandleRewardBasedVideoOpened);
+    handle(rewardBasedVideo->OnAdStarted, &ads::HandleRewardBasedVideoStarted);
     // The amount the network reports is not ours to pay: the credit is RewardedVideo coins.
-    rewardBasedVideo->OnAdRewarded.Add(bind(&ads::HandleRewardBasedVideoRewarded));
-    rewardBasedVideo->OnAdClosed.Add(bind(&ads::HandleRewardBasedVideoClosed));
-    rewardBasedVideo->OnAdLeavingApplication.Add(bind(&ads::HandleRewardBasedVideoLeftApplication));
+    handle(rewardBasedVideo->OnAdRewarded, &ads::HandleRewardBasedVideoRewarded);
+    handle(rewardBasedVideo->OnAdClosed, &ads::HandleRewardBasedVideoClosed);
+    handle(rewardBasedVideo->OnAdLeavingApplication, &ads::HandleRewardBasedVideoLeftApplication);
 }
 
 hw::ads::AdRequest ads::CreateAdRequest() {
@@ -147,10 +146,9 @@ void ads::showAds() {
         if (!interstitial->IsLoaded()) {
             // It stays alive until the player closes it; its handle goes then.
             shownInterstitial = std::move(interstitial);
-            shownInterstitial->OnAdClosed.Add([token = std::weak_ptr<bool>(alive), this] {
-                auto flag = token.lock();
-                if (flag && *flag) shownInterstitial.reset();
-            });
+            // Destroying the ad from its own closed event is allowed: the raise stops there.
+            shownClosed =
+                shownInterstitial->OnAdClosed.Subscribe([this] { shownInterstitial.reset(); });
         }
     }
     RequestInterstitial();

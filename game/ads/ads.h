@@ -4,7 +4,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/base/Subscription.h"
 #include "game/core/Common.h"
 
 namespace hw {
@@ -66,8 +68,10 @@ class ads : public Behaviour {
     std::unique_ptr<hw::ads::BannerView> bannerView;
     hw::ads::RewardBasedVideoAd* rewardBasedVideo = nullptr;
     hw::ads::AdNetwork* network = nullptr;
-    // The network's rewarded video outlives this behaviour; its handlers check this first.
-    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    // The network's rewarded video outlives this behaviour: what it tells us stops reaching
+    // us when the behaviour is removed.
+    std::vector<hw::Subscription> videoHandles;
+    hw::Subscription shownClosed;
 };
 
 }  // namespace game

@@ -12,6 +12,7 @@ namespace hw::ads {
 namespace {
 
 using testing::AnyAd;
+using testing::Handles;
 using testing::Kind;
 using testing::Record;
 using FillMode = AdNetwork::FillMode;
@@ -59,9 +60,10 @@ TEST(AdNetworkManualTest, PumpDeliversInTheOrderTheNetworkProducedEvents) {
     InterstitialAd first(net, "first");
     BannerView third(net, "third", AdSize::Banner(), AdPosition::Top);
     RewardBasedVideoAd& second = net.RewardBasedVideo();
-    first.OnAdLoaded.Add([&] { order.push_back("first"); });
-    second.OnAdLoaded.Add([&] { order.push_back("second"); });
-    third.OnAdLoaded.Add([&] { order.push_back("third"); });
+    const Subscription firstLoaded = first.OnAdLoaded.Subscribe([&] { order.push_back("first"); });
+    const Subscription secondLoaded =
+        second.OnAdLoaded.Subscribe([&] { order.push_back("second"); });
+    const Subscription thirdLoaded = third.OnAdLoaded.Subscribe([&] { order.push_back("third"); });
 
     first.LoadAd(AnyRequest());
     net.Advance(0.05);
@@ -77,8 +79,8 @@ TEST(AdNetworkManualTest, EventsCausedInsideAHandlerWaitForTheNextPump) {
     AdNetwork net(Manual());
     RewardBasedVideoAd& video = net.RewardBasedVideo();
     std::vector<std::string> log;
-    Record(video, log);
-    video.OnAdLoaded.Add([&] { video.Show(); });
+    const Handles recorded = Record(video, log);
+    const Subscription showOnLoad = video.OnAdLoaded.Subscribe([&] { video.Show(); });
     video.LoadAd(AnyRequest(), "video");
     net.Advance(0.4);
     net.Pump();
@@ -119,7 +121,7 @@ TEST(AdNetworkManualTest, AnEmptyUnitIdFailsLikeAnyOtherAnswer) {
     AdNetwork net(Manual());
     RewardBasedVideoAd& video = net.RewardBasedVideo();
     std::vector<std::string> log;
-    Record(video, log);
+    const Handles recorded = Record(video, log);
     video.LoadAd(AnyRequest(), "");
     net.Pump();
     EXPECT_TRUE(log.empty());
@@ -163,7 +165,7 @@ TEST(AdNetworkManualTest, BadTimeStepsAreIgnored) {
     AdNetwork net(Manual());
     RewardBasedVideoAd& video = net.RewardBasedVideo();
     int rewards = 0;
-    video.OnAdRewarded.Add([&](Reward) { ++rewards; });
+    const Subscription counted = video.OnAdRewarded.Subscribe([&](Reward) { ++rewards; });
     video.LoadAd(AnyRequest(), "video");
     for (double bad : {-1.0, std::nan(""), std::numeric_limits<double>::infinity(),
                        -std::numeric_limits<double>::infinity()}) {
@@ -187,12 +189,13 @@ TEST(AdNetworkManualTest, AHandlerMayDeleteItsAdAndMakeANewOne) {
     AdNetwork net(Manual());
     auto ad = std::make_unique<InterstitialAd>(net, "interstitial");
     int closedCalls = 0;
-    ad->OnAdClosed.Add([&] {
+    const Subscription replaceOnClose = ad->OnAdClosed.Subscribe([&] {
         ++closedCalls;
         ad = std::make_unique<InterstitialAd>(net, "interstitial");
         ad->LoadAd(AnyRequest());
     });
-    ad->OnAdClosed.Add([&] { ++closedCalls; });  // belongs to the deleted ad: never runs
+    const Subscription lateClose =
+        ad->OnAdClosed.Subscribe([&] { ++closedCalls; });  // belongs to the deleted ad: never runs
     ad->LoadAd(AnyRequest());
     net.Advance(0.4);
     net.Pump();

@@ -13,6 +13,7 @@ namespace hw::ads {
 namespace {
 
 using testing::AnyAd;
+using testing::Handles;
 using testing::kAllKinds;
 using testing::Kind;
 using testing::KindName;
@@ -158,7 +159,7 @@ TEST_P(AdNetworkTest, RewardedVideoRunsOpeningStartedRewardedClosed) {
     AdNetwork& net = Make();
     RewardBasedVideoAd& video = net.RewardBasedVideo();
     std::vector<std::string> log;
-    Record(video, log);
+    const Handles recorded = Record(video, log);
     video.LoadAd(AdRequest::Builder().Build(), "video-unit");
     ASSERT_TRUE(RunUntil([&] { return video.IsLoaded(); }));
 
@@ -201,7 +202,7 @@ TEST_P(AdNetworkTest, ClosingAVideoBeforeItsEndPaysNothing) {
     AdNetwork& net = Make();
     RewardBasedVideoAd& video = net.RewardBasedVideo();
     std::vector<std::string> log;
-    Record(video, log);
+    const Handles recorded = Record(video, log);
     video.LoadAd(AdRequest::Builder().Build(), "video-unit");
     ASSERT_TRUE(RunUntil([&] { return video.IsLoaded(); }));
     video.Show();
@@ -219,7 +220,7 @@ TEST_P(AdNetworkTest, InterstitialShowsOnlyOnceLoaded) {
     AdNetwork& net = Make();
     InterstitialAd ad(net, "interstitial-unit");
     std::vector<std::string> log;
-    Record(ad, log);
+    const Handles recorded = Record(ad, log);
 
     ad.Show();
     EXPECT_FALSE(net.IsCovering());
@@ -250,14 +251,17 @@ TEST_P(AdNetworkTest, DestroyedAndDeletedAdsHearNothingOfAnswersInFlight) {
     AdNetwork& net = Make();
     InterstitialAd destroyed(net, "a");
     int destroyedEvents = 0;
-    destroyed.OnAdLoaded.Add([&] { ++destroyedEvents; });
-    destroyed.OnAdFailedToLoad.Add([&](std::string) { ++destroyedEvents; });
+    const Subscription destroyedLoaded = destroyed.OnAdLoaded.Subscribe([&] { ++destroyedEvents; });
+    const Subscription destroyedFailed =
+        destroyed.OnAdFailedToLoad.Subscribe([&](std::string) { ++destroyedEvents; });
     auto deletedInterstitial = std::make_unique<InterstitialAd>(net, "b");
     auto deletedBanner =
         std::make_unique<BannerView>(net, "c", AdSize::Banner(), AdPosition::Bottom);
     int deletedEvents = 0;
-    deletedInterstitial->OnAdLoaded.Add([&] { ++deletedEvents; });
-    deletedBanner->OnAdLoaded.Add([&] { ++deletedEvents; });
+    const Subscription deletedInterstitialLoaded =
+        deletedInterstitial->OnAdLoaded.Subscribe([&] { ++deletedEvents; });
+    const Subscription deletedBannerLoaded =
+        deletedBanner->OnAdLoaded.Subscribe([&] { ++deletedEvents; });
 
     const AdRequest request = AdRequest::Builder().Build();
     destroyed.LoadAd(request);
@@ -288,7 +292,7 @@ TEST_P(AdNetworkTest, DestroyingTheShowingInterstitialUncoversWithoutEvents) {
     AdNetwork& net = Make();
     InterstitialAd ad(net, "interstitial-unit");
     std::vector<std::string> log;
-    Record(ad, log);
+    const Handles recorded = Record(ad, log);
     ad.LoadAd(AdRequest::Builder().Build());
     ASSERT_TRUE(RunUntil([&] { return ad.IsLoaded(); }));
     ad.Show();
@@ -305,7 +309,7 @@ TEST_P(AdNetworkTest, ReRequestingAfterEveryFailureCostsOneRequestPerLatency) {
     RewardBasedVideoAd& video = net.RewardBasedVideo();
     int failures = 0;
     // What the game does: a failed video is asked for again straight away.
-    video.OnAdFailedToLoad.Add([&](std::string) {
+    const Subscription askAgain = video.OnAdFailedToLoad.Subscribe([&](std::string) {
         ++failures;
         video.LoadAd(AdRequest::Builder().Build(), "video-unit");
     });
@@ -333,7 +337,7 @@ TEST_P(AdNetworkTest, AtZeroLatencyAReRequestWaitsForTheNextPump) {
     AdNetwork& net = Make(config);
     RewardBasedVideoAd& video = net.RewardBasedVideo();
     int failures = 0;
-    video.OnAdFailedToLoad.Add([&](std::string) {
+    const Subscription askAgain = video.OnAdFailedToLoad.Subscribe([&](std::string) {
         ++failures;
         video.LoadAd(AdRequest::Builder().Build(), "video-unit");
     });
@@ -371,8 +375,9 @@ TEST_P(AdNetworkTest, BannerIsVisibleOnlyWhenShownAndFilled) {
         EXPECT_EQ(banner.Size(), (AdSize{320, 50}));
         EXPECT_EQ(banner.Position(), AdPosition::Bottom);
         bool answered = false;
-        banner.OnAdLoaded.Add([&] { answered = true; });
-        banner.OnAdFailedToLoad.Add([&](std::string) { answered = true; });
+        const Subscription loaded = banner.OnAdLoaded.Subscribe([&] { answered = true; });
+        const Subscription failed =
+            banner.OnAdFailedToLoad.Subscribe([&](std::string) { answered = true; });
         if (c.showBeforeLoad) banner.Show();
         banner.LoadAd(AdRequest::Builder().Build());
         EXPECT_FALSE(banner.IsVisible()) << "nothing to draw while loading";
@@ -390,7 +395,7 @@ TEST_P(AdNetworkTest, TappingARewardedVideoLeavesTheApplicationOnce) {
     AdNetwork& net = Make();
     RewardBasedVideoAd& video = net.RewardBasedVideo();
     std::vector<std::string> log;
-    Record(video, log);
+    const Handles recorded = Record(video, log);
     video.LoadAd(AdRequest::Builder().Build(), "video-unit");
     ASSERT_TRUE(RunUntil([&] { return video.IsLoaded(); }));
     video.Show();

@@ -44,8 +44,8 @@ class AnyAd {
                 client_ = video_;
                 break;
         }
-        client_->OnAdLoaded.Add([this] { ++loaded; });
-        client_->OnAdFailedToLoad.Add([this](std::string reason) {
+        loadedHeard_ = client_->OnAdLoaded.Subscribe([this] { ++loaded; });
+        failedHeard_ = client_->OnAdFailedToLoad.Subscribe([this](std::string reason) {
             ++failed;
             lastReason = std::move(reason);
         });
@@ -77,26 +77,38 @@ class AnyAd {
     std::unique_ptr<InterstitialAd> interstitial_;
     RewardBasedVideoAd* video_ = nullptr;
     AdClient* client_ = nullptr;
+    Subscription loadedHeard_;
+    Subscription failedHeard_;
 };
 
-// Writes every event of a full-screen ad into one log, as the game would see them.
-inline void Record(RewardBasedVideoAd& ad, std::vector<std::string>& log) {
-    ad.OnAdLoaded.Add([&log] { log.push_back("loaded"); });
-    ad.OnAdFailedToLoad.Add([&log](std::string reason) { log.push_back("failed:" + reason); });
-    ad.OnAdOpening.Add([&log] { log.push_back("opening"); });
-    ad.OnAdStarted.Add([&log] { log.push_back("started"); });
-    ad.OnAdRewarded.Add([&log](Reward reward) {
-        log.push_back("rewarded:" + reward.type + ":" + std::to_string(reward.amount));
-    });
-    ad.OnAdClosed.Add([&log] { log.push_back("closed"); });
-    ad.OnAdLeavingApplication.Add([&log] { log.push_back("leaving"); });
+// Writes every event of a full-screen ad into one log, as the game would see them, for as
+// long as the caller keeps the handles.
+using Handles = std::vector<Subscription>;
+
+// What both full-screen ads tell.
+template <class Ad>
+[[nodiscard]] Handles RecordShowing(Ad& ad, std::vector<std::string>& log) {
+    Handles h;
+    h.push_back(ad.OnAdLoaded.Subscribe([&log] { log.push_back("loaded"); }));
+    h.push_back(ad.OnAdFailedToLoad.Subscribe(
+        [&log](std::string reason) { log.push_back("failed:" + reason); }));
+    h.push_back(ad.OnAdOpening.Subscribe([&log] { log.push_back("opening"); }));
+    h.push_back(ad.OnAdClosed.Subscribe([&log] { log.push_back("closed"); }));
+    return h;
 }
 
-inline void Record(InterstitialAd& ad, std::vector<std::string>& log) {
-    ad.OnAdLoaded.Add([&log] { log.push_back("loaded"); });
-    ad.OnAdFailedToLoad.Add([&log](std::string reason) { log.push_back("failed:" + reason); });
-    ad.OnAdOpening.Add([&log] { log.push_back("opening"); });
-    ad.OnAdClosed.Add([&log] { log.push_back("closed"); });
+[[nodiscard]] inline Handles Record(InterstitialAd& ad, std::vector<std::string>& log) {
+    return RecordShowing(ad, log);
+}
+
+[[nodiscard]] inline Handles Record(RewardBasedVideoAd& ad, std::vector<std::string>& log) {
+    Handles h = RecordShowing(ad, log);
+    h.push_back(ad.OnAdStarted.Subscribe([&log] { log.push_back("started"); }));
+    h.push_back(ad.OnAdRewarded.Subscribe([&log](Reward reward) {
+        log.push_back("rewarded:" + reward.type + ":" + std::to_string(reward.amount));
+    }));
+    h.push_back(ad.OnAdLeavingApplication.Subscribe([&log] { log.push_back("leaving"); }));
+    return h;
 }
 
 }  // namespace hw::ads::testing

@@ -2,6 +2,7 @@
 // and a handle never reaches an event that has gone.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,40 @@ TEST(EventTest, DelegatesAndCallablesHearEachRaiseInTheOrderTheySubscribed) {
     c.Release();
     owner.Raise(4);
     EXPECT_EQ(trace, (std::vector<std::string>{"first 3", "delegate 3", "last 3", "first 4", "delegate 4"}));
+}
+
+// A null handler costs a subscription nothing and a raise never calls it.
+TEST(EventTest, AnEmptySubscriberIsNotAdded) {
+    Owner owner;
+    int heard = 0;
+    const Subscription kept = owner.changed.Subscribe([&](int) { ++heard; });
+    const Subscription none = owner.changed.Subscribe(std::function<void(int)>());
+    void (*noFunction)(int) = nullptr;
+    const Subscription noPointer = owner.changed.Subscribe(noFunction);
+    const Subscription noDelegate = owner.changed.Subscribe(Delegate<int>());
+    EXPECT_FALSE(none);
+    EXPECT_FALSE(noPointer);
+    EXPECT_FALSE(noDelegate);
+    EXPECT_EQ(owner.changed.SubscriberCount(), 1u);
+    owner.Raise(1);  // an empty std::function called would throw
+    EXPECT_EQ(heard, 1);
+}
+
+// A subscriber that subscribes again from its call (an ad that asks for the next ad)
+// is heard from the next raise on, not in the middle of this one.
+TEST(EventTest, ASubscriberAddedDuringARaiseHearsOnlyTheNextOne) {
+    Owner owner;
+    std::vector<Subscription> late;
+    std::vector<int> heard;
+    const Subscription first = owner.changed.Subscribe([&](int v) {
+        heard.push_back(v);
+        if (late.empty())
+            late.push_back(owner.changed.Subscribe([&](int w) { heard.push_back(-w); }));
+    });
+    owner.Raise(1);
+    EXPECT_EQ(heard, (std::vector<int>{1}));
+    owner.Raise(2);
+    EXPECT_EQ(heard, (std::vector<int>{1, 2, -2}));
 }
 
 // An ad, the input or a player may go before whoever listens to it.

@@ -34,12 +34,14 @@ struct Ads {
         banner.LoadAd({});
         interstitial.LoadAd({});
         net.RewardBasedVideo().LoadAd({}, "v");
-        net.RewardBasedVideo().OnAdRewarded.Add([this](hw::ads::Reward) { ++rewards; });
+        rewarded =
+            net.RewardBasedVideo().OnAdRewarded.Subscribe([this](hw::ads::Reward) { ++rewards; });
         g.RunFor(0.2f);
     }
     hw::ads::BannerView banner;
     hw::ads::InterstitialAd interstitial;
     int rewards = 0;
+    hw::Subscription rewarded;
 };
 
 hw::Vec2 Centre(const hw::Rect& r) {
