@@ -40,7 +40,7 @@
 #include "game/enemies/EnemyBody.h"
 #include "game/autoplay/AutoPlayer.h"
 
-#include "bench/MallocCounter.h"
+#include "tests/support/AllocCounter.h"
 #include "run/GameWorld.h"
 
 namespace {
@@ -332,15 +332,15 @@ Stats Play(hw::World& w, StressDriver& driver) {
     Stats st;
     st.frameMs.reserve(kFrames);
     for (int f = 0; f < kFrames; ++f) {
-        const long a0 = Allocs();
+        const long a0 = hw::test::HeapBlocks();
         const auto t0 = std::chrono::steady_clock::now();
         driver.Tick();
         w.Frame(kFrame);
         const auto t1 = std::chrono::steady_clock::now();
         st.frameMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         if (f >= kWarmFrames) {
-            st.allocs += Allocs() - a0;
-            st.allocFrames += Allocs() != a0;
+            st.allocs += hw::test::HeapBlocks() - a0;
+            st.allocFrames += hw::test::HeapBlocks() != a0;
             ++st.counted;
         }
     }
@@ -663,14 +663,14 @@ void BM_StressBattleBox2DAlone(benchmark::State& state) {
         st = {};
         st.frameMs.reserve(kFrames);
         for (int f = 0; f < kFrames; ++f) {
-            const long a0 = Allocs();
+            const long a0 = hw::test::HeapBlocks();
             const auto t0 = std::chrono::steady_clock::now();
             raw.Frame();
             const auto t1 = std::chrono::steady_clock::now();
             st.frameMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
             if (f >= kWarmFrames) {
-                st.allocs += Allocs() - a0;
-                st.allocFrames += Allocs() != a0;
+                st.allocs += hw::test::HeapBlocks() - a0;
+                st.allocFrames += hw::test::HeapBlocks() != a0;
                 ++st.counted;
             }
         }
@@ -735,11 +735,11 @@ void BM_HeaviestLevel(benchmark::State& state) {
         // Until the player leaves the final board for the menu, or ten minutes.
         for (int f = 0; f < kMostFrames; ++f) {
             player.Update(false);
-            const long a0 = Allocs();
+            const long a0 = hw::test::HeapBlocks();
             const auto t0 = std::chrono::steady_clock::now();
             s.world->Frame(kFrame);
             const auto t1 = std::chrono::steady_clock::now();
-            const long a1 = Allocs();
+            const long a1 = hw::test::HeapBlocks();
             if (s.world->SceneName() != "GamePlay") break;
             if (game::GameController* gc = s.world->Get<game::GameController>()) {
                 won = gc->WallHP() > 0 && !gc->IsSpawningEnemies() &&

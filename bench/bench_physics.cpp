@@ -14,7 +14,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/World.h"
 
-#include "bench/MallocCounter.h"
+#include "tests/support/AllocCounter.h"
 
 namespace {
 
@@ -216,7 +216,7 @@ template <class Battle>
 void Measure(benchmark::State& state, Battle& battle, const long& contacts) {
     for (int i = 0; i < kWarmSteps; ++i) battle.Step();
     const long contactsBefore = contacts;
-    const long allocsBefore = Allocs();
+    const long allocsBefore = hw::test::HeapBlocks();
     long steps = 0;
     for (auto _ : state) {
         battle.Step();
@@ -224,7 +224,7 @@ void Measure(benchmark::State& state, Battle& battle, const long& contacts) {
     }
     const double n = static_cast<double>(steps > 0 ? steps : 1);
     state.counters["contacts/step"] = static_cast<double>(contacts - contactsBefore) / n;
-    state.counters["allocs/step"] = static_cast<double>(Allocs() - allocsBefore) / n;
+    state.counters["allocs/step"] = static_cast<double>(hw::test::HeapBlocks() - allocsBefore) / n;
     state.counters["bodies"] = static_cast<double>(battle.movers.size());
 }
 

@@ -30,7 +30,7 @@
 #include "engine/render/VisibilitySystem.h"
 #include "engine/scene/World.h"
 
-#include "bench/MallocCounter.h"
+#include "tests/support/AllocCounter.h"
 
 namespace {
 
@@ -341,7 +341,7 @@ void BM_BareLoopFrame(benchmark::State& state) {
         labelCpu.clear();
         const float dt = 1.0f / 60;
         for (int f = 0; f < kBareWarm + kBareFrames; ++f) {
-            const long a0 = Allocs();
+            const long a0 = hw::test::HeapBlocks();
             const double c0 = CpuMicros();
             SDL_Event ev;
             while (SDL_PollEvent(&ev)) {
@@ -373,10 +373,10 @@ void BM_BareLoopFrame(benchmark::State& state) {
             if (relabel) {
                 labelCpu.push_back(c);
             } else {
-                plainAllocs += Allocs() - a0;
+                plainAllocs += hw::test::HeapBlocks() - a0;
                 ++plainFrames;
             }
-            allocs += Allocs() - a0;
+            allocs += hw::test::HeapBlocks() - a0;
         }
         turnedCopies = renderer->CachedTurnedCount();
         renderer->RemoveOverlay(&labels);

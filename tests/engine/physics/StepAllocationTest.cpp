@@ -1,8 +1,7 @@
 // A physics step finds its room ready: what its lists need is made when shapes
-// are, not in the step. This file replaces the global operator new of its test
-// program with one that counts while a test asks it to, on the test's thread.
-// (Box2D takes its memory through malloc, which this cannot see; the battle
-// benchmark counts that.)
+// are, not in the step. The counter sees operator new on the test's thread
+// (Box2D takes its memory through malloc, which it does not count under the
+// sanitizers; the battle benchmark counts that.)
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,26 +12,7 @@
 #include <vector>
 
 #include "tests/engine/physics/PhysicsTestWorld.h"
-
-namespace {
-
-thread_local bool counting = false;
-long allocations = 0;
-
-}  // namespace
-
-// The other forms of new end here, and every delete in operator delete(void*).
-void* operator new(std::size_t n) {
-    if (counting) ++allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "tests/support/AllocCounter.h"
 
 namespace hw {
 namespace {
@@ -51,11 +31,7 @@ class CountsSensorContacts : public Behaviour {
 
 TEST(StepAllocation, TheCountingAllocatorSeesAVectorGrow) {
     std::vector<int> v;
-    allocations = 0;
-    counting = true;
-    v.resize(100);
-    counting = false;
-    EXPECT_EQ(allocations, 1);
+    EXPECT_EQ(test::AllocationsIn([&] { v.resize(100); }), 1);
 }
 
 // Most of a crowd of sensors is switched off, the world steps with the few
@@ -82,11 +58,10 @@ TEST(StepAllocation, AStepWithMoreShapesAndContactsThanEverAllocatesNothing) {
     const int before = zoneHits->count;
     for (Entity* e : crowd) e->SetActive(true);
 
-    allocations = 0;
-    counting = true;
-    for (int i = 0; i < 3; ++i) w.physics->FixedStep(*w.world, World::kFixedStep);
-    counting = false;
-    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(test::AllocationsIn([&] {
+                  for (int i = 0; i < 3; ++i) w.physics->FixedStep(*w.world, World::kFixedStep);
+              }),
+              0);
     EXPECT_EQ(zoneHits->count - before, 290);  // the probes that came back
     EXPECT_EQ(w.physics->EnabledBodyCount(), 601);
 }
@@ -156,11 +131,10 @@ struct SpareCrowd {
 
 TEST(StepAllocation, ASpareMadeReadySwitchesOnForTheFirstTimeWithoutAllocating) {
     SpareCrowd crowd(true);
-    allocations = 0;
-    counting = true;
-    for (Entity* e : crowd.spares) e->SetActive(true);
-    counting = false;
-    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(test::AllocationsIn([&] {
+                  for (Entity* e : crowd.spares) e->SetActive(true);
+              }),
+              0);
     EXPECT_EQ(crowd.w.physics->EnabledBodyCount(), 2 + 3 * SpareCrowd::kEach);
 }
 

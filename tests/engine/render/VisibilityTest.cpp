@@ -1,31 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
-#include <new>
 
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/VisibilitySystem.h"
 #include "tests/engine/render/RenderTestWorld.h"
-
-// Counts heap allocations while a test asks for it, to hold the visibility walk
-// to no allocations once warm.
-namespace {
-bool gCounting = false;
-long gAllocations = 0;
-}  // namespace
-
-void* operator new(std::size_t n) {
-    if (gCounting) ++gAllocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "tests/support/AllocCounter.h"
 
 namespace hw {
 namespace {
@@ -209,11 +189,8 @@ TEST_F(VisibilityTest, WarmChecksAllocateNothing) {
     long allocations = 0;
     for (int round = 0; round < 6; ++round) {
         for (int i = 0; i < 8; ++i) MoveTo(names[i], (round + i) % 2 ? 9.0f : 0.0f);
-        gAllocations = 0;
-        gCounting = true;
-        vis->Run(w.world());
-        gCounting = false;
-        allocations += gAllocations;
+        // The visibility walk, once warm, takes no memory.
+        allocations += test::AllocationsIn([&] { vis->Run(w.world()); });
     }
     EXPECT_EQ(allocations, 0);
     EXPECT_GT(P("A")->leftView, 1);

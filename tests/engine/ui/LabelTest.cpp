@@ -3,8 +3,8 @@
 #include "engine/scene/World.h"
 #include "engine/ui/FontCache.h"
 #include "engine/ui/Label.h"
-#include "tests/engine/ui/AllocCounter.h"
 #include "tests/engine/ui/UiTestWorld.h"
+#include "tests/support/AllocCounter.h"
 
 namespace hw {
 namespace {

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "engine/ui/NumberText.h"
-#include "tests/engine/ui/AllocCounter.h"
+#include "tests/support/AllocCounter.h"
 
 namespace hw {
 namespace {

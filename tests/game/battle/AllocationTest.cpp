@@ -1,6 +1,5 @@
-// Once a battle has warmed its pools, a frame allocates nothing. This file
-// replaces the global allocation functions of its test program with counting
-// ones; they count only while a test asks them to, and only on its thread.
+// Once a battle has warmed its pools, a frame allocates nothing. The counter
+// sees every form of operator new, on the test's thread.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,86 +10,11 @@
 
 #include "engine/data/Json.h"
 #include "engine/input/Input.h"
-#include "game/battle/GameController.h"
 #include "game/autoplay/AutoPlayer.h"
+#include "game/battle/GameController.h"
 #include "tests/game/battle/BattleScene.h"
+#include "tests/support/AllocCounter.h"
 #include "tests/support/GameWorld.h"
-
-namespace {
-
-thread_local bool counting = false;
-long allocations = 0;
-
-// A breakpoint here (gdb: break NoteAllocation) shows who allocates in a frame.
-__attribute__((noinline)) void NoteAllocation(std::size_t) {
-    ++allocations;
-}
-
-void* Allocate(std::size_t n) {
-    if (counting) NoteAllocation(n);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* AllocateAligned(std::size_t n, std::align_val_t a) {
-    if (counting) NoteAllocation(n);
-    const std::size_t align = static_cast<std::size_t>(a);
-    const std::size_t size = (n + align - 1) / align * align;
-    if (void* p = std::aligned_alloc(align, size ? size : align)) return p;
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-    return Allocate(n);
-}
-void* operator new[](std::size_t n) {
-    return Allocate(n);
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(n);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(n);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new(std::size_t n, std::align_val_t a) {
-    return AllocateAligned(n, a);
-}
-void* operator new[](std::size_t n, std::align_val_t a) {
-    return AllocateAligned(n, a);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
 
 namespace game {
 namespace {
@@ -102,22 +26,15 @@ std::vector<long> CountFrames(hw::test::GameWorld& g, int frames) {
     std::vector<long> perFrame;
     perFrame.reserve(static_cast<std::size_t>(frames));
     for (int i = 0; i < frames; ++i) {
-        allocations = 0;
-        counting = true;
-        g.Step();
-        counting = false;
-        perFrame.push_back(allocations);
+        perFrame.push_back(hw::test::AllocationsIn([&] { g.Step(); }));
     }
     return perFrame;
 }
 
 TEST(AllocationTest, TheCountingAllocatorSeesAnAllocation) {
-    allocations = 0;
-    counting = true;
-    auto* p = new std::vector<int>(100);
-    counting = false;
+    std::vector<int>* p = nullptr;
+    EXPECT_GE(hw::test::AllocationsIn([&] { p = new std::vector<int>(100); }), 2);
     delete p;
-    EXPECT_GE(allocations, 2);
 }
 
 TEST(AllocationTest, AWarmBattleAllocatesNothingPerFrame) {
@@ -232,11 +149,7 @@ TEST(AllocationTest, TheGamesOwnBattleSceneAllocatesNothingOnceWarm) {
     perFrame.reserve(600);
     for (int f = 0; f < 600; ++f) {
         player.Update(false);
-        allocations = 0;
-        counting = true;
-        g.Step();
-        counting = false;
-        perFrame.push_back(allocations);
+        perFrame.push_back(hw::test::AllocationsIn([&] { g.Step(); }));
     }
     long total = 0;
     int first = -1;
