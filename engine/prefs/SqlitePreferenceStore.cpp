@@ -362,6 +362,158 @@ bool LooksLikeASave(const std::filesystem::path& path) {
     return n == 0 || (n == 16 && std::memcmp(head, "SQLite format 3", 16) == 0);
 }
 
+// The open's hold on the save's lock until the store takes it over.
+struct LockGuard {
+    std::pair<dev_t, ino_t> key{};
+    bool held = false;
+    ~LockGuard() {
+        if (held) ReleaseLock(key);
+    }
+};
+
+// A save an open makes and then cannot finish (a full disk) is taken away again, with
+// SQLite's files beside it, while the lock still keeps any other game away: a new save is
+// either whole or not there.
+struct MadeFiles {
+    std::filesystem::path path;
+    bool keep = true;
+    ~MadeFiles() {
+        if (keep) return;
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            unlink((path.string() + suffix).c_str());
+    }
+};
+
+// Looks at the path before SQLite does: it would happily block on a FIFO or report a
+// folder vaguely. Where there is no save yet its folder is made, and *existed says so.
+bool LookAtPath(const std::filesystem::path& path, Opener& opener, bool* existed) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    *existed = true;
+    if (status.type() == std::filesystem::file_type::not_found) {
+        *existed = false;
+        const std::filesystem::path parent = path.parent_path();
+        if (!parent.empty()) {
+            std::error_code dirError;
+            std::filesystem::create_directories(parent, dirError);
+            if (dirError) {
+                opener.Fail("cannot create its folder " + parent.string() + " (" +
+                            dirError.message() + ")");
+                return false;
+            }
+        }
+    } else if (ec) {
+        opener.Fail("cannot be looked at (" + ec.message() + ")");
+        return false;
+    } else if (status.type() == std::filesystem::file_type::directory) {
+        opener.Fail("is a folder, not a preferences file");
+        return false;
+    } else if (status.type() != std::filesystem::file_type::regular) {
+        opener.Fail("is not a regular file");
+        return false;
+    } else if (!LooksLikeASave(path)) {
+        opener.Fail(
+            "is not a save file of this game (not a database); give "
+            "--prefs a new file or a save the game made");
+        return false;
+    }
+    // SQLite writes its log and index beside the save, so the folder must take new files.
+    if (FolderIsReadOnly(path)) {
+        opener.Fail(
+            "is in a read-only folder, so progress could not be saved; "
+            "make the folder writable or use --prefs PATH elsewhere");
+        return false;
+    }
+    return true;
+}
+
+// Opens (or reopens) the save with the store's connection settings. In exclusive mode,
+// set before the first read, the log's index is kept in memory instead of in a file
+// beside the save.
+bool OpenDatabase(const std::filesystem::path& absolute, int flags, bool exclusive, Opener& opener,
+                  Database* db) {
+    db->reset();
+    sqlite3* rawDb = nullptr;
+    const int openRc = sqlite3_open_v2(absolute.c_str(), &rawDb, flags, nullptr);
+    db->reset(rawDb);
+    if (openRc != SQLITE_OK || !*db) {
+        if (!*db) return opener.Fail("cannot be opened (out of memory)"), false;
+        opener.FailSqlite(db->get(), "cannot be opened");
+        return false;
+    }
+    sqlite3_extended_result_codes(db->get(), 1);
+    sqlite3_busy_timeout(db->get(), kBusyTimeoutMs);
+    return !exclusive || Execute(db->get(), "PRAGMA locking_mode = EXCLUSIVE");
+}
+
+// The verdict on a file that reads as a sound database: a store of ours, an empty file
+// to make one in, or something else, which is left as it is. Only reads.
+bool JudgeContents(sqlite3* db, Opener& opener, Contents* contents) {
+    std::string applicationId;
+    if (!QueryText(db, "PRAGMA application_id", &applicationId)) {
+        opener.FailSqlite(db, "cannot be read as a preferences store");
+        return false;
+    }
+    if (applicationId != "0" && applicationId != std::to_string(kApplicationId)) {
+        opener.Fail("belongs to another program (application id " + applicationId +
+                    "), not a preferences store");
+        return false;
+    }
+    std::string why;
+    *contents = Inspect(db, &why);
+    if (*contents == Contents::Unreadable) {
+        opener.FailSqlite(db, "cannot be read as a preferences store");
+        return false;
+    }
+    if (*contents == Contents::Foreign) {
+        opener.Fail(why);
+        return false;
+    }
+    if (*contents == Contents::OurStore) {
+        if (!FindNonNumber(db, &why)) {
+            opener.FailSqlite(db, "cannot be read as a preferences store");
+            return false;
+        }
+        if (!why.empty()) {
+            opener.Fail("is damaged (" + why + "); it was left as it is");
+            return false;
+        }
+    }
+    return true;
+}
+
+// Sets up a file judged ours (or empty) for writing: the write-ahead log, synced commits,
+// and the table with its stamp in an empty one.
+bool MakeWritable(sqlite3* db, Contents contents, Opener& opener) {
+    std::string journalMode;
+    if (!QueryText(db, "PRAGMA journal_mode = WAL", &journalMode)) {
+        opener.FailSqlite(db, "cannot switch to write-ahead logging");
+        return false;
+    }
+    if (!EqualsIgnoringCase(journalMode, "wal")) {
+        opener.Fail("cannot switch to write-ahead logging (journal mode stays " + journalMode +
+                    ")");
+        return false;
+    }
+    // FULL syncs the log on every commit: a write that returned is on disk, not just in the
+    // page cache, which is what keeps progress through a power cut as well as a kill.
+    if (!Execute(db, "PRAGMA synchronous = FULL")) {
+        opener.FailSqlite(db, "cannot set synchronous writes");
+        return false;
+    }
+    if (contents == Contents::Empty) {
+        // Table and stamp land together or not at all.
+        const bool created = Execute(db, "BEGIN IMMEDIATE") && Execute(db, kCreateTable) &&
+                             Execute(db, kSetApplicationId) && Execute(db, "COMMIT");
+        if (!created) {
+            opener.FailSqlite(db, "cannot create the store");
+            Execute(db, "ROLLBACK");
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(
@@ -387,44 +539,11 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::OpenStore(
     if (path.empty()) {
         return fail(opener.Fail("no path given for the preferences store"));
     }
-
-    // Look before SQLite does: it would happily block on a FIFO or report a folder vaguely.
-    std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::status(path, ec);
     bool existed = true;
-    if (status.type() == std::filesystem::file_type::not_found) {
-        existed = false;
-        const std::filesystem::path parent = path.parent_path();
-        if (!parent.empty()) {
-            std::error_code dirError;
-            std::filesystem::create_directories(parent, dirError);
-            if (dirError) {
-                return fail(opener.Fail("cannot create its folder " + parent.string() + " (" +
-                                        dirError.message() + ")"));
-            }
-        }
-    } else if (ec) {
-        return fail(opener.Fail("cannot be looked at (" + ec.message() + ")"));
-    } else if (status.type() == std::filesystem::file_type::directory) {
-        return fail(opener.Fail("is a folder, not a preferences file"));
-    } else if (status.type() != std::filesystem::file_type::regular) {
-        return fail(opener.Fail("is not a regular file"));
-    } else if (!LooksLikeASave(path)) {
-        return fail(opener.Fail("is not a save file of this game (not a database); give "
-                                "--prefs a new file or a save the game made"));
+    if (!LookAtPath(path, opener, &existed)) {
+        return fail(nullptr);
     }
-    // SQLite writes its log and index beside the save, so the folder must take new files.
-    if (FolderIsReadOnly(path)) {
-        return fail(opener.Fail("is in a read-only folder, so progress could not be saved; "
-                                "make the folder writable or use --prefs PATH elsewhere"));
-    }
-    struct LockGuard {
-        std::pair<dev_t, ino_t> key{};
-        bool held = false;
-        ~LockGuard() {
-            if (held) ReleaseLock(key);
-        }
-    } lock;
+    LockGuard lock;
     if (!watch) {
         if (!TakeLock(path, opener, &lock.key)) {
             return fail(nullptr);
@@ -432,18 +551,8 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::OpenStore(
         lock.held = true;
     }
 
-    // A save this call makes and then cannot finish (a full disk) is taken away again, with
-    // SQLite's files beside it, while the lock still keeps any other game away: a new save is
-    // either whole or not there.
-    struct MadeFiles {
-        std::filesystem::path path;
-        bool keep = true;
-        ~MadeFiles() {
-            if (keep) return;
-            for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-                unlink((path.string() + suffix).c_str());
-        }
-    } made{path, existed || watch};
+    // A save this call makes and then cannot finish is taken away again (see MadeFiles).
+    MadeFiles made{path, existed || watch};
     // An absolute name keeps a relative path such as "file:x" from being read as a URI.
     std::error_code absError;
     const std::filesystem::path absolute = std::filesystem::absolute(path, absError);
@@ -451,28 +560,12 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::OpenStore(
         return fail(opener.Fail("cannot be resolved (" + absError.message() + ")"));
     }
 
-
     int flags = SQLITE_OPEN_READWRITE;
     if (!existed) {
         flags |= SQLITE_OPEN_CREATE;
     }
     Database db;
-    auto openDb = [&](bool exclusive) -> bool {
-        db.reset();
-        sqlite3* rawDb = nullptr;
-        const int openRc = sqlite3_open_v2(absolute.c_str(), &rawDb, flags, nullptr);
-        db.reset(rawDb);
-        if (openRc != SQLITE_OK || !db) {
-            if (!db) return opener.Fail("cannot be opened (out of memory)"), false;
-            return opener.FailSqlite(db.get(), "cannot be opened"), false;
-        }
-        sqlite3_extended_result_codes(db.get(), 1);
-        sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
-        // Set before the first read, this keeps the log's index in memory instead of in a
-        // file beside the save.
-        return !exclusive || Execute(db.get(), "PRAGMA locking_mode = EXCLUSIVE");
-    };
-    if (!openDb(false)) {
+    if (!OpenDatabase(absolute, flags, false, opener, &db)) {
         return fail(nullptr);
     }
 
@@ -491,7 +584,7 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::OpenStore(
         // the file open then, which the lock above makes so anyway.
         const bool full = sqlite3_system_errno(db.get()) == ENOSPC ||
                           sqlite3_errcode(db.get()) == SQLITE_FULL;
-        if (!full || !existed || watch || !openDb(true) ||
+        if (!full || !existed || watch || !OpenDatabase(absolute, flags, true, opener, &db) ||
             !QueryText(db.get(), "PRAGMA quick_check", &check)) {
             return fail(opener.FailSqlite(db.get(), "cannot be read as a preferences store"));
         }
@@ -499,55 +592,14 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::OpenStore(
     if (check != "ok") {
         return fail(opener.Fail("is damaged (" + check + ")"));
     }
-    std::string applicationId;
-    if (!QueryText(db.get(), "PRAGMA application_id", &applicationId)) {
-        return fail(opener.FailSqlite(db.get(), "cannot be read as a preferences store"));
-    }
-    if (applicationId != "0" && applicationId != std::to_string(kApplicationId)) {
-        return fail(opener.Fail("belongs to another program (application id " + applicationId +
-                                "), not a preferences store"));
-    }
-    std::string why;
-    const Contents contents = Inspect(db.get(), &why);
-    if (contents == Contents::Unreadable) {
-        return fail(opener.FailSqlite(db.get(), "cannot be read as a preferences store"));
-    }
-    if (contents == Contents::Foreign) {
-        return fail(opener.Fail(why));
-    }
-    if (contents == Contents::OurStore) {
-        if (!FindNonNumber(db.get(), &why)) {
-            return fail(opener.FailSqlite(db.get(), "cannot be read as a preferences store"));
-        }
-        if (!why.empty()) {
-            return fail(opener.Fail("is damaged (" + why + "); it was left as it is"));
-        }
+    Contents contents = Contents::Empty;
+    if (!JudgeContents(db.get(), opener, &contents)) {
+        return fail(nullptr);
     }
 
     // From here on the file is ours (or empty) and may be written.
-    std::string journalMode;
-    if (!QueryText(db.get(), "PRAGMA journal_mode = WAL", &journalMode)) {
-        return fail(opener.FailSqlite(db.get(), "cannot switch to write-ahead logging"));
-    }
-    if (!EqualsIgnoringCase(journalMode, "wal")) {
-        return fail(opener.Fail("cannot switch to write-ahead logging (journal mode stays " +
-                                journalMode + ")"));
-    }
-    // FULL syncs the log on every commit: a write that returned is on disk, not just in the
-    // page cache, which is what keeps progress through a power cut as well as a kill.
-    if (!Execute(db.get(), "PRAGMA synchronous = FULL")) {
-        return fail(opener.FailSqlite(db.get(), "cannot set synchronous writes"));
-    }
-    if (contents == Contents::Empty) {
-        // Table and stamp land together or not at all.
-        const bool created = Execute(db.get(), "BEGIN IMMEDIATE") &&
-                             Execute(db.get(), kCreateTable) &&
-                             Execute(db.get(), kSetApplicationId) && Execute(db.get(), "COMMIT");
-        if (!created) {
-            opener.FailSqlite(db.get(), "cannot create the store");
-            Execute(db.get(), "ROLLBACK");
-            return fail(nullptr);
-        }
+    if (!MakeWritable(db.get(), contents, opener)) {
+        return fail(nullptr);
     }
 
     std::unique_ptr<SqlitePreferenceStore> store(
