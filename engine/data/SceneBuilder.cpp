@@ -34,68 +34,31 @@ std::size_t TreeSize(Entity* e) {
     return n;
 }
 
-}  // namespace
-
-Entity* SceneBuilder::Build(LoadContext& ctx, const Json& j, Entity* parent,
-                            const std::string& path) {
-    // A field reader that asks the JSON library for more than the data holds must not end
-    // the program: whatever it throws is a problem of this entity, like any other.
-    try {
-        return BuildEntity(ctx, j, parent, path);
-    } catch (const Json::exception& e) {
-        ctx.Error(path, std::string("cannot be read: ") + e.what());
-        return nullptr;
-    }
-}
-
-Entity* SceneBuilder::BuildEntity(LoadContext& ctx, const Json& j, Entity* parent,
-                                  const std::string& path) {
-    World& w = ctx.GetWorld();
-    if (!j.is_object()) {
-        ctx.Error(path, "expected an entity object, got " + Describe(j));
-        return nullptr;
-    }
+// Every key of an entity object must be one the loader reads: a misspelt one would
+// otherwise be dropped in silence.
+void CheckEntityKeys(LoadContext& ctx, const Json& j, const std::string& path) {
     for (auto it = j.begin(); it != j.end(); ++it) {
         bool known = false;
         for (const char* k : kEntityKeys) known = known || it.key() == k;
         if (!known) ctx.Error(path + "/" + it.key(), "unknown key");
     }
+}
+
+// An entity's name; one made from a template may leave it out and keep the template's.
+std::string ReadName(LoadContext& ctx, const Json& j, const std::string& path) {
     std::string name;
     if (auto it = j.find("name"); it != j.end() && it->is_string())
         name = it->get<std::string>();
     else if (!j.contains("template"))
         ctx.Error(path + "/name",
                   it == j.end() ? "a name is required" : "expected a string, got " + Describe(*it));
+    return name;
+}
 
-    Entity* e = nullptr;
-    if (auto t = j.find("template"); t != j.end()) {
-        if (!t->is_string()) {
-            ctx.Error(path + "/template", "expected a template path, got " + Describe(*t));
-            return nullptr;
-        }
-        const Prefab* p = ctx.LoadTemplate(t->get<std::string>(), path + "/template");
-        if (p && p->loading) {
-            // Still being checked: the template contains itself, at any depth, and
-            // every clone of it would build clones without end.
-            ctx.Error(path + "/template", "template " + Describe(*t) + " contains itself");
-            return nullptr;
-        }
-        if (!p || !p->valid) return nullptr;
-        for (const char* k : {"components", "behaviours", "children"})
-            if (j.contains(k)) ctx.Error(path + "/" + k, "not allowed beside \"template\"");
-        e = BuildPrefab(w, *p, ctx.Errors());
-        if (!e) return nullptr;
-        if (!ctx.CountEntities(TreeSize(e), path)) {
-            w.DiscardUnlive(e);
-            return nullptr;
-        }
-        if (!name.empty()) e->SetName(name);
-    } else {
-        if (!ctx.CountEntities(1, path)) return nullptr;
-        e = w.NewEntity(name);
-    }
-    if (parent) e->SetParent(parent, false);
-
+// What the entity itself holds, apart from its parts: tag, layer, active flag and its
+// place. Each is optional and only what is given changes.
+void ReadEntityFields(LoadContext& ctx, const Json& j, Entity* e, const std::string& path) {
+    World& w = ctx.GetWorld();
     FieldCtx fc{ctx, e, path, {}};
     if (auto it = j.find("tag"); it != j.end()) {
         std::string tag;
@@ -133,66 +96,133 @@ Entity* SceneBuilder::BuildEntity(LoadContext& ctx, const Json& j, Entity* paren
         FieldTraits<Vec2>::Load(*it, s, fc.Sub("scale"));
         tr.SetLocalScale({s.x, s.y, 1});
     }
+}
+
+// The "components" list: each an object naming its registered type, with its fields.
+void AddComponents(LoadContext& ctx, const Json& list, Entity* e, const std::string& path) {
+    if (!list.is_array())
+        ctx.Error(path + "/components", "expected a list, got " + Describe(list));
+    else if (list.size() > kMaxComponentsPerEntity)
+        ctx.Error(path + "/components", "more than " + std::to_string(kMaxComponentsPerEntity) +
+                                            " components on one entity");
+    for (std::size_t i = 0; list.is_array() && i < std::min(list.size(), kMaxComponentsPerEntity);
+         ++i) {
+        const Json& cj = list[i];
+        std::string cpath = path + "/components/" + std::to_string(i);
+        auto type = cj.is_object() ? cj.find("type") : cj.end();
+        if (!cj.is_object() || type == cj.end() || !type->is_string()) {
+            ctx.Error(cpath, "expected an object with a \"type\"");
+            continue;
+        }
+        Registry::Factory make = Registry::Global().FindComponent(type->get<std::string>());
+        if (!make) {
+            ctx.Error(cpath + "/type", "unknown component type " + Describe(*type));
+            continue;
+        }
+        Component& c = e->AddComponent(make());
+        Fields f(ctx, cj, e, cpath);
+        c.Describe(f);
+        f.Finish({"type"});
+    }
+}
+
+// The "behaviours" object: the fields of each behaviour under its class's name.
+void AddBehaviours(LoadContext& ctx, const Json& all, Entity* e, const std::string& path) {
+    if (!all.is_object())
+        ctx.Error(path + "/behaviours", "expected an object, got " + Describe(all));
+    if (all.is_object() && all.size() > kMaxComponentsPerEntity)
+        ctx.Error(path + "/behaviours", "more than " + std::to_string(kMaxComponentsPerEntity) +
+                                            " behaviours on one entity");
+    for (auto b = all.begin();
+         all.is_object() && all.size() <= kMaxComponentsPerEntity && b != all.end(); ++b) {
+        std::string bpath = path + "/behaviours/" + b.key();
+        Registry::Factory make = Registry::Global().FindBehaviour(b.key());
+        if (!make) {
+            ctx.Error(bpath, "unknown behaviour class");
+            continue;
+        }
+        if (!b->is_object()) {
+            ctx.Error(bpath, "expected an object of fields, got " + Describe(*b));
+            continue;
+        }
+        Component& c = e->AddComponent(make());
+        Fields f(ctx, *b, e, bpath);
+        c.Describe(f);
+        f.Finish();
+    }
+}
+
+}  // namespace
+
+Entity* SceneBuilder::Build(LoadContext& ctx, const Json& j, Entity* parent,
+                            const std::string& path) {
+    // A field reader that asks the JSON library for more than the data holds must not end
+    // the program: whatever it throws is a problem of this entity, like any other.
+    try {
+        return BuildEntity(ctx, j, parent, path);
+    } catch (const Json::exception& e) {
+        ctx.Error(path, std::string("cannot be read: ") + e.what());
+        return nullptr;
+    }
+}
+
+Entity* SceneBuilder::BuildEntity(LoadContext& ctx, const Json& j, Entity* parent,
+                                  const std::string& path) {
+    World& w = ctx.GetWorld();
+    if (!j.is_object()) {
+        ctx.Error(path, "expected an entity object, got " + Describe(j));
+        return nullptr;
+    }
+    CheckEntityKeys(ctx, j, path);
+    const std::string name = ReadName(ctx, j, path);
+
+    Entity* e = nullptr;
+    if (auto t = j.find("template"); t != j.end()) {
+        e = FromTemplate(ctx, j, *t, path);
+        if (!e) return nullptr;
+        if (!name.empty()) e->SetName(name);
+    } else {
+        if (!ctx.CountEntities(1, path)) return nullptr;
+        e = w.NewEntity(name);
+    }
+    if (parent) e->SetParent(parent, false);
+
+    ReadEntityFields(ctx, j, e, path);
     if (j.contains("template")) return e;
 
-    if (auto it = j.find("components"); it != j.end()) {
-        if (!it->is_array())
-            ctx.Error(path + "/components", "expected a list, got " + Describe(*it));
-        else if (it->size() > kMaxComponentsPerEntity)
-            ctx.Error(path + "/components", "more than " +
-                                                std::to_string(kMaxComponentsPerEntity) +
-                                                " components on one entity");
-        for (std::size_t i = 0; it->is_array() && i < std::min(it->size(), kMaxComponentsPerEntity);
-             ++i) {
-            const Json& cj = (*it)[i];
-            std::string cpath = path + "/components/" + std::to_string(i);
-            auto type = cj.is_object() ? cj.find("type") : cj.end();
-            if (!cj.is_object() || type == cj.end() || !type->is_string()) {
-                ctx.Error(cpath, "expected an object with a \"type\"");
-                continue;
-            }
-            Registry::Factory make = Registry::Global().FindComponent(type->get<std::string>());
-            if (!make) {
-                ctx.Error(cpath + "/type", "unknown component type " + Describe(*type));
-                continue;
-            }
-            Component& c = e->AddComponent(make());
-            Fields f(ctx, cj, e, cpath);
-            c.Describe(f);
-            f.Finish({"type"});
-        }
-    }
-    if (auto it = j.find("behaviours"); it != j.end()) {
-        if (!it->is_object())
-            ctx.Error(path + "/behaviours", "expected an object, got " + Describe(*it));
-        if (it->is_object() && it->size() > kMaxComponentsPerEntity)
-            ctx.Error(path + "/behaviours", "more than " +
-                                                std::to_string(kMaxComponentsPerEntity) +
-                                                " behaviours on one entity");
-        for (auto b = it->begin(); it->is_object() && it->size() <= kMaxComponentsPerEntity &&
-                                   b != it->end();
-             ++b) {
-            std::string bpath = path + "/behaviours/" + b.key();
-            Registry::Factory make = Registry::Global().FindBehaviour(b.key());
-            if (!make) {
-                ctx.Error(bpath, "unknown behaviour class");
-                continue;
-            }
-            if (!b->is_object()) {
-                ctx.Error(bpath, "expected an object of fields, got " + Describe(*b));
-                continue;
-            }
-            Component& c = e->AddComponent(make());
-            Fields f(ctx, *b, e, bpath);
-            c.Describe(f);
-            f.Finish();
-        }
-    }
+    if (auto it = j.find("components"); it != j.end()) AddComponents(ctx, *it, e, path);
+    if (auto it = j.find("behaviours"); it != j.end()) AddBehaviours(ctx, *it, e, path);
     if (auto it = j.find("children"); it != j.end()) {
         if (!it->is_array()) ctx.Error(path + "/children", "expected a list, got " + Describe(*it));
         for (std::size_t i = 0; it->is_array() && i < it->size() && ctx.CountEntities(0, path);
              ++i)
             Build(ctx, (*it)[i], e, path + "/children/" + std::to_string(i));
+    }
+    return e;
+}
+
+Entity* SceneBuilder::FromTemplate(LoadContext& ctx, const Json& j, const Json& t,
+                                   const std::string& path) {
+    if (!t.is_string()) {
+        ctx.Error(path + "/template", "expected a template path, got " + Describe(t));
+        return nullptr;
+    }
+    const Prefab* p = ctx.LoadTemplate(t.get<std::string>(), path + "/template");
+    if (p && p->loading) {
+        // Still being checked: the template contains itself, at any depth, and
+        // every clone of it would build clones without end.
+        ctx.Error(path + "/template", "template " + Describe(t) + " contains itself");
+        return nullptr;
+    }
+    if (!p || !p->valid) return nullptr;
+    for (const char* k : {"components", "behaviours", "children"})
+        if (j.contains(k)) ctx.Error(path + "/" + k, "not allowed beside \"template\"");
+    World& w = ctx.GetWorld();
+    Entity* e = BuildPrefab(w, *p, ctx.Errors());
+    if (!e) return nullptr;
+    if (!ctx.CountEntities(TreeSize(e), path)) {
+        w.DiscardUnlive(e);
+        return nullptr;
     }
     return e;
 }

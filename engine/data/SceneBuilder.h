@@ -51,6 +51,10 @@ class SceneBuilder {
     static Entity* Build(LoadContext& ctx, const Json& j, Entity* parent, const std::string& path);
     static Entity* BuildEntity(LoadContext& ctx, const Json& j, Entity* parent,
                                const std::string& path);
+    // The clone of the template `t` names, for the entity object `j` that names it; null
+    // when the template cannot be used here.
+    static Entity* FromTemplate(LoadContext& ctx, const Json& j, const Json& t,
+                                const std::string& path);
     static Entity* BuildPrefab(World& w, const Prefab& p, std::vector<std::string>& errors);
     static void Finalise(World& w, const std::vector<Entity*>& roots);
 };
