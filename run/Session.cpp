@@ -3,7 +3,9 @@
 #include <SDL2/SDL.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -229,6 +231,8 @@ void Session::StartPlayers() {
     }
     // The reporter takes its turn before the replayed presses (AutoplayTurn::kOrder).
     if (replay) replayer_ = std::make_unique<game::ReplayPlayer>(world, *replay);
+    // Last, so that the replay's check and the save watch have seen the frame.
+    frameEnd_.emplace(world, hw::FramePhase::FrameEnd, *this, std::numeric_limits<int>::max());
 }
 
 bool Session::Watched() const {
@@ -237,11 +241,20 @@ bool Session::Watched() const {
 
 bool Session::Step(float realSeconds) {
     if (!ReadEvents()) return false;
-    const float dt = Watched() ? realSeconds : hw::World::kFixedFrame;
-    const int frames = host_.FramesPerStep();
-    for (int i = 0; i < frames; ++i)
-        if (!PlayFrame(dt, i + 1 == frames)) return false;
-    return true;
+    int frames = host_.FramesPerStep();
+    float dt = Watched() ? realSeconds : hw::World::kFixedFrame;
+    if (replayer_) {
+        frames = 1;
+        dt = replayer_->FrameTime();
+        host_.ReplayFrame(dt);
+    }
+    // A step ends at the run's last frame, so that it is the frame the step draws.
+    const std::optional<int64_t> last = LastFrame();
+    if (last) frames = static_cast<int>(std::min<int64_t>(frames, *last - frames_));
+    // A headless run draws only the frame it saves, its last.
+    const bool shown = !options_.headless || (last && frames_ + frames >= *last);
+    world_->Play(frames, dt, shown);
+    return !over_;
 }
 
 bool Session::ReadEvents() {
@@ -269,35 +282,27 @@ bool Session::ReadEvents() {
     return running;
 }
 
-bool Session::PlayFrame(float dt, bool shown) {
-    if (replayer_ && replayer_->Done()) return false;
-    hw::World& world = *world_;
-    if (replayer_) {
-        dt = replayer_->FrameTime();
-        host_.ReplayFrame(dt);
-    }
+std::optional<int64_t> Session::LastFrame() const {
+    if (replayer_) return static_cast<int64_t>(replayer_->Frames());
+    return options_.frames;
+}
+
+void Session::FrameEnded(hw::World& world) {
     ++frames_;
-    const bool lastFrame = replayer_ ? frames_ >= static_cast<int64_t>(replayer_->Frames())
-                                     : options_.frames && frames_ >= *options_.frames;
-    // A headless run draws only the frame it saves.
-    world.SetHeadless(!world.Get<hw::Renderer>() || !shown ||
-                      (options_.headless && !lastFrame));
-    // The save watch, the recording and the replay's check see the frame begin and end
-    // themselves (FrameStart, FrameEnd).
-    world.Frame(dt);
     if (!world.LoadErrors().empty()) {
         for (const std::string& line : world.LoadErrors()) host_.Report(line);
         status_ = 2;
-        return false;
-    }
-    if (replayer_ && !replayer_->Failure().empty()) {
+        over_ = true;
+    } else if (replayer_ && !replayer_->Failure().empty()) {
         host_.Report("humanwall: --replay " + hw::Escaped(options_.replay) + ": " +
                      replayer_->Failure());
         status_ = 1;
-        return false;
+        over_ = true;
+    } else {
+        const std::optional<int64_t> last = LastFrame();
+        over_ = (last && frames_ >= *last) || (options_.battles && battlesDone_ >= *options_.battles);
     }
-    if (lastFrame) return false;
-    return !(options_.battles && battlesDone_ >= *options_.battles);
+    if (over_) world.EndStep();
 }
 
 int Session::Finish() {

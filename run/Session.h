@@ -1,6 +1,7 @@
 // One run of the game, from the first scene to the last frame, as every host runs it: Start
-// puts the world, the engine and the game together and opens the first scene; Step makes one
-// frame (the platform's events, then World::Frame); Finish saves and ends the run. The
+// puts the world, the engine and the game together and opens the first scene; Step plays one
+// step of the host's loop (the platform's events, then World::Play); Finish saves and ends the
+// run. The
 // desktop program calls Step in a loop of its own (app::RunSession); a browser page, whose loop
 // is the browser's, calls it from its animation frame.
 #pragma once
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "engine/base/Subscription.h"
+#include "engine/scene/FrameSystem.h"
 #include "engine/setup/EngineSetup.h"
 #include "game/replay/ReplayFile.h"
 #include "run/Options.h"
@@ -59,9 +61,9 @@ class Host {
     // Whether this platform can let the ad network answer from a thread of its own, on the
     // real clock (the session decides whether a run may).
     virtual bool HasThreads() const = 0;
-    // How many frames one Step plays, the last of them drawn: more than one on a host whose
-    // loop is not its own and that plays a run faster than it shows it (the page's autoplay
-    // player, whose loop is the browser's animation frame).
+    // How many frames one Step plays, the last of them drawn (World::Play): more than one on
+    // a host whose loop is not its own and that plays a run faster than it shows it (the
+    // page's autoplay player, whose loop is the browser's animation frame).
     virtual int FramesPerStep() const { return 1; }
     // Whether this platform writes the game's sound files after the run has started (a page
     // fetches them after its first frame, so the menu is drawn sooner): a scene then loads
@@ -97,10 +99,12 @@ class Session {
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // The platform's events, then the host's frames (FramesPerStep). realSeconds is the real
-    // time since the last Step; a run that is not watched as it plays steps by
-    // World::kFixedFrame instead, and a replay by its recorded times. False when the run is
-    // over: quit, --frames or --battles reached, the replay's end, or a failure.
+    // The platform's events, then the host's frames (FramesPerStep), played by the world
+    // (World::Play), which says what each frame runs and which tick is drawn. realSeconds is
+    // the real time since the last Step; a run that is not watched as it plays steps by
+    // World::kFixedFrame instead, and a replay one recorded frame a step, by its recorded
+    // time. False when the run is over: quit, --frames or --battles reached, the replay's
+    // end, or a failure.
     bool Step(float realSeconds);
     // Saves the --screenshot and the --record file, prints the autoplay summary, unloads the
     // scene and saves; the exit status. Called once, after the last Step.
@@ -120,9 +124,11 @@ class Session {
     bool Watched() const;
     // The platform's events; false when they end the run.
     bool ReadEvents();
-    // One frame of dt seconds, drawn when `shown` (and the run has something to draw on);
-    // false when the run is over.
-    bool PlayFrame(float dt, bool shown);
+    // The frame the run ends with by its count (--frames, or a replay's length), if it has one.
+    std::optional<int64_t> LastFrame() const;
+    // After every other system's end of the frame: counts the frame and ends the run, and so
+    // the step, when the frame ends it.
+    void FrameEnded(hw::World& world);
 
     Options options_;
     Host& host_;
@@ -139,8 +145,10 @@ class Session {
     std::unique_ptr<AutoplayTurn> autoplayTurn_;
     std::unique_ptr<game::ReplayRecorder> recorder_;
     std::unique_ptr<game::ReplayPlayer> replayer_;
+    std::optional<hw::PhaseHook<Session, &Session::FrameEnded>> frameEnd_;
     int battlesDone_ = 0;
     int64_t frames_ = 0;
+    bool over_ = false;
     int status_ = 0;
 };
 

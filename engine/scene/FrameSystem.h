@@ -41,7 +41,7 @@ enum class FramePhase : uint8_t {
     Routines,
     // Sprites that left the camera's view tell their behaviours.
     Visibility,
-    // Drawing, only in the tick that is drawn (see World::Frame) and never while the
+    // Drawing, only in the tick that is drawn (see World::Play) and never while the
     // world is headless.
     Render,
     // The world's own: entities destroyed during the tick are removed.

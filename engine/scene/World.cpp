@@ -304,7 +304,17 @@ void World::LoadScene(std::string_view name) {
     hasPendingScene_ = true;
 }
 
-void World::Frame(float realSeconds) {
+int World::Play(int frames, float realSeconds, bool shown) {
+    stepEnded_ = false;
+    int played = 0;
+    while (played < frames && !stepEnded_) {
+        ++played;
+        PlayFrame(realSeconds, shown && played == frames);
+    }
+    return played;
+}
+
+void World::PlayFrame(float realSeconds, bool drawn) {
     realFrame_ = std::isfinite(realSeconds) && realSeconds > 0 ? realSeconds : 0.0f;
     // At double speed the frame is two game ticks of its length, drawn once: the
     // same as two frames at normal speed, which is what keeps a run at x2 equal to
@@ -313,7 +323,7 @@ void World::Frame(float realSeconds) {
     // The table is in the enum's order (see Tick), so a phase is its own index.
     RunStep(kPhases[static_cast<std::size_t>(FramePhase::FrameStart)]);
     for (int i = 0; i < ticks; ++i)
-        if (!Tick(i + 1 == ticks)) break;
+        if (!Tick(drawn && i + 1 == ticks)) break;
     RunStep(kPhases[static_cast<std::size_t>(FramePhase::FrameEnd)]);
 }
 

@@ -123,12 +123,22 @@ class World {
     }
 
     // --- The frame. Every host (the program, the test harness, a browser page)
-    // turns its platform's events into engine events and then calls Frame once per
-    // frame with the real time since the last one; Frame runs the frame's start, the
-    // phases of a tick once per game tick (see SetSpeed), then the frame's end (FramePhase),
-    // and returns, with no wait inside. A host on the
-    // real clock measures the frame time with FrameTimer, which caps a stall.
-    void Frame(float realSeconds);
+    // turns its platform's events into engine events and then plays one step of its loop
+    // with the real time since the last one, and returns, with no wait inside. A host on
+    // the real clock measures the frame time with FrameTimer, which caps a stall.
+    //
+    // A step is `frames` frames of realSeconds each: more than one on a host that plays
+    // faster than it shows (the page's autoplay player). Each frame runs the frame's start,
+    // the phases of a tick once per game tick (see SetSpeed), then the frame's end
+    // (FramePhase). Only one tick of the step is drawn: its last, and only when the step is
+    // `shown` and the world draws at all (SetHeadless). A frame system that calls EndStep
+    // makes its frame the step's last; that frame is drawn only if it was to be the last
+    // anyway. Returns how many frames were played.
+    int Play(int frames, float realSeconds, bool shown);
+    // One frame, drawn unless the world is headless.
+    void Frame(float realSeconds) { Play(1, realSeconds, true); }
+    // From a frame system: no frame of this step follows the current one.
+    void EndStep() { stepEnded_ = true; }
     // The real length of the current frame, for the systems that run on real time
     // (the ad network) rather than game time.
     float RealFrameSeconds() const { return realFrame_; }
@@ -150,7 +160,7 @@ class World {
     uint32_t StateHash() const;
     // Game speed: how many game ticks of the frame's length one frame runs (1 or more).
     // At 2 everything on game time runs twice as fast, the physics by twice as many
-    // fixed steps of the same length, and only the last tick is drawn; a paused game
+    // fixed steps of the same length, and only the last tick is drawn (Play); a paused game
     // (time scale 0) runs one. Loading a scene goes back to 1.
     void SetSpeed(int ticks) { speed_ = ticks < 1 ? 1 : ticks; }
     int Speed() const { return speed_; }
@@ -209,6 +219,8 @@ class World {
     // Calls the hook of every behaviour active now.
     void TellActive(void (Behaviour::*hook)());
     void RunFrames();
+    // One frame of the step, its last tick drawn when `drawn`.
+    void PlayFrame(float realSeconds, bool drawn);
     // One game tick of the frame's length; false when it loaded another scene.
     bool Tick(bool draw);
     bool switched_ = false;
@@ -229,6 +241,7 @@ class World {
     float realFrame_ = 0;
     bool holdGameTime_ = false;
     bool drawTick_ = true;
+    bool stepEnded_ = false;
 
     std::deque<std::unique_ptr<Entity>> entities_;
     // The entities awake, in the order they were made or woken: what the state hash

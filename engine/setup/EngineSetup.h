@@ -2,7 +2,7 @@
 // the world its frame systems. The program, the tests and the benchmarks share it.
 // A host then does only two things: it turns its platform's events into engine
 // events (HandlePlatformEvent, or Input's injection and World::GoToBackground)
-// and calls World::Frame once per frame.
+// and plays the frames of each step of its loop (World::Play, or World::Frame for one).
 #pragma once
 
 #include <string>

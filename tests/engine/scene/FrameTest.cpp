@@ -3,6 +3,7 @@
 // game clock held from the ads phase, the background event and the state hash.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,6 +122,55 @@ TEST(FrameTest, TheFramesStartAndEndRunOnceAroundItsTicks) {
     w.world.LoadScene("Next");
     w.Step();
     EXPECT_EQ(trace, (std::vector<std::string>{"start", "tick", "end"}));
+}
+
+// A host's step of several frames: each frame runs its speed's ticks (one while paused), and the
+// step draws once, its very last tick, when it is shown on a world that draws; a frame system
+// that ends the step makes its frame the last, which is then not drawn.
+TEST(FrameTest, AStepRunsFramesTimesSpeedTicksAndDrawsOnlyItsLastTick) {
+    struct Case {
+        const char* name;
+        int frames, speed;
+        bool paused, shown, headless;
+        int endAfter;  // the frame whose end ends the step; 0 for none
+        int played;
+        const char* trace;  // [ frame start, t tick, D drawn, ] frame end
+    };
+    const Case cases[] = {
+        {"double speed, shown", 3, 2, false, true, false, 0, 3, "[tt][tt][ttD]"},
+        {"not shown", 3, 2, false, false, false, 0, 3, "[tt][tt][tt]"},
+        {"a headless world", 2, 2, false, true, true, 0, 2, "[tt][tt]"},
+        {"paused", 3, 2, true, true, false, 0, 3, "[t][t][tD]"},
+        {"one frame at normal speed", 1, 1, false, true, false, 0, 1, "[tD]"},
+        {"ended after its second frame", 4, 2, false, true, false, 2, 2, "[tt][tt]"},
+        {"ended at its last frame", 2, 3, false, true, false, 2, 2, "[ttt][tttD]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string trace;
+        int ends = 0;
+        struct Mark : FrameSystem {
+            Mark(World& w, FramePhase p, std::function<void(World&)> f)
+                : FrameSystem(w, p), f(std::move(f)) {}
+            void Run(World& w) override { f(w); }
+            std::function<void(World&)> f;
+        };
+        test::CoreWorld w;
+        Mark start(w.world, FramePhase::FrameStart, [&](World&) { trace += '['; });
+        Mark tick(w.world, FramePhase::Players, [&](World&) { trace += 't'; });
+        Mark draw(w.world, FramePhase::Render, [&](World&) { trace += 'D'; });
+        Mark end(w.world, FramePhase::FrameEnd, [&](World& world) {
+            trace += ']';
+            if (++ends == c.endAfter) world.EndStep();
+        });
+        w.world.SetHeadless(c.headless);
+        w.world.SetSpeed(c.speed);
+        if (c.paused) w.world.Clock().SetTimeScale(0);
+        EXPECT_EQ(w.world.Play(c.frames, 1.0f / 60, c.shown), c.played);
+        EXPECT_EQ(trace, c.trace);
+        // An ended step ends only itself: the next one plays in full.
+        EXPECT_EQ(w.world.Play(2, 1.0f / 60, c.shown), 2);
+    }
 }
 
 // Being made is all a system does to take part in the frame and to be found by type, and
