@@ -52,8 +52,9 @@ int TintsOf(SDL_Color t) {
     return (t.r != 255 || t.g != 255 || t.b != 255 ? 1 : 0) | (t.a != 255 ? 2 : 0);
 }
 
+// A tint is judged by the bytes SDL is given: one that rounds to white is no tint.
 bool Untinted(Color c) {
-    return c.r >= 1 && c.g >= 1 && c.b >= 1 && c.a >= 1;
+    return TintsOf(Bytes(c)) == 0;
 }
 
 // Where a sprite renderer's quad lands in output pixels, as drawn and as made ready.
