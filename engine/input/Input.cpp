@@ -71,6 +71,7 @@ void Input::MouseUp(Vec2 ref) {
 }
 
 int Input::FingerSlot(int64_t finger) const {
+    if (cover_ && cover_->Covering()) return -1;
     for (int i = 1; i < kMaxPointers; ++i)
         if (fingers_[i].down && fingers_[i].platformId == finger) return i;
     return -1;
@@ -94,7 +95,6 @@ void Input::FingerDown(int64_t finger, Vec2 ref) {
 }
 
 void Input::FingerMove(int64_t finger, Vec2 ref) {
-    if (cover_ && cover_->Covering()) return;
     const int i = FingerSlot(finger);
     if (i < 0) return;
     fingers_[i].pos = ref;
@@ -102,7 +102,6 @@ void Input::FingerMove(int64_t finger, Vec2 ref) {
 }
 
 void Input::FingerUp(int64_t finger, Vec2 ref) {
-    if (cover_ && cover_->Covering()) return;
     const int i = FingerSlot(finger);
     if (i < 0) return;
     fingers_[i].down = false;

@@ -122,6 +122,8 @@ class Input : public FrameSystem {
     void Queue(EventKind kind, PointerId id, Vec2 pos);
     void PressCover(Vec2 ref);
     void CancelAll();
+    // The slot of `finger` while it is held on the scene; -1 for a finger the scene does
+    // not hold, and for every finger while an ad covers the game (the ad takes them).
     int FingerSlot(int64_t finger) const;
 
     World& world_;
