@@ -78,23 +78,24 @@ std::string NoValue(const std::vector<std::string>& args, const std::string& nam
 
 // Each flag that takes a value reads it here, with a message of its own for a value it
 // cannot use.
+using Take = std::function<bool(const std::string& v, Options& o, std::string& error)>;
+
 struct ValueFlag {
     const char* name;
-    std::function<bool(const std::string& v, Options& o, std::string& error)> take;
+    Take take;
     std::string given{};
     CLI::Option* option = nullptr;
 };
 
-std::function<bool(const std::string&, Options&, std::string&)> Text(std::string Options::*field) {
+Take Text(std::string Options::*field) {
     return [field](const std::string& v, Options& o, std::string&) {
         o.*field = v;
         return true;
     };
 }
 
-std::function<bool(const std::string&, Options&, std::string&)> OneOf(
-    std::string Options::*field, std::vector<std::string> allowed, std::string flag,
-    std::string expects) {
+Take OneOf(std::string Options::*field, std::vector<std::string> allowed, std::string flag,
+           std::string expects) {
     return [=](const std::string& v, Options& o, std::string& error) {
         if (std::find(allowed.begin(), allowed.end(), v) == allowed.end()) {
             error = flag + " expects " + expects + ", got " + Quoted(v);
@@ -105,17 +106,19 @@ std::function<bool(const std::string&, Options&, std::string&)> OneOf(
     };
 }
 
-// A whole number from least to most, else error names the flag and what it expects.
-template <class T>
-bool Number(const std::string& v, T least, T most, T& out, const std::string& message,
-            std::string& error) {
-    T n{};
-    if (!ParseNumber(v, n) || n < least || n > most) {
-        error = message + ", got " + Quoted(v);
-        return false;
-    }
-    out = n;
-    return true;
+// A whole number from least to most into `field` (a number or an optional one), else
+// error names the flag and what it expects.
+template <class T, class Field>
+Take Number(Field Options::*field, T least, T most, std::string message) {
+    return [=](const std::string& v, Options& o, std::string& error) {
+        T n{};
+        if (!ParseNumber(v, n) || n < least || n > most) {
+            error = message + ", got " + Quoted(v);
+            return false;
+        }
+        o.*field = n;
+        return true;
+    };
 }
 
 }  // namespace
@@ -123,10 +126,10 @@ bool Number(const std::string& v, T least, T most, T& out, const std::string& me
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
     Options o;
     std::vector<ValueFlag> valued = {
-        {"--autoplay-shop",
-         OneOf(&Options::autoplayShop, {"none", "cheapest"}, "--autoplay-shop", "none or cheapest")},
-        {"--autoplay-skill",
-         OneOf(&Options::autoplaySkill, {"perfect", "human"}, "--autoplay-skill", "perfect or human")},
+        {"--autoplay-shop", OneOf(&Options::autoplayShop, {"none", "cheapest"}, "--autoplay-shop",
+                                  "none or cheapest")},
+        {"--autoplay-skill", OneOf(&Options::autoplaySkill, {"perfect", "human"},
+                                   "--autoplay-skill", "perfect or human")},
         {"--windowed",
          [](const std::string& v, Options& o, std::string& error) {
              const auto x = v.find('x');
@@ -156,34 +159,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         {"--seed",
          [](const std::string& v, Options& o, std::string& error) {
              o.seedGiven = true;
-             return Number(v, uint64_t{0}, std::numeric_limits<uint64_t>::max(), o.seed,
-                           "--seed expects a whole number", error);
+             return Number(&Options::seed, uint64_t{0}, std::numeric_limits<uint64_t>::max(),
+                           "--seed expects a whole number")(v, o, error);
          }},
-        {"--level",
-         [](const std::string& v, Options& o, std::string& error) {
-             int n = 0;
-             if (!Number(v, 1, 1000, n, "--level expects a level number from 1", error))
-                 return false;
-             o.level = n;
-             return true;
-         }},
-        {"--frames",
-         [](const std::string& v, Options& o, std::string& error) {
-             int64_t n = 0;
-             if (!Number(v, int64_t{1}, std::numeric_limits<int64_t>::max(), n,
-                         "--frames expects a positive number", error))
-                 return false;
-             o.frames = n;
-             return true;
-         }},
-        {"--battles",
-         [](const std::string& v, Options& o, std::string& error) {
-             int n = 0;
-             if (!Number(v, 1, std::numeric_limits<int>::max(), n, "--battles expects a positive number", error))
-                 return false;
-             o.battles = n;
-             return true;
-         }},
+        {"--level", Number(&Options::level, 1, 1000, "--level expects a level number from 1")},
+        {"--frames", Number(&Options::frames, int64_t{1}, std::numeric_limits<int64_t>::max(),
+                            "--frames expects a positive number")},
+        {"--battles", Number(&Options::battles, 1, std::numeric_limits<int>::max(),
+                             "--battles expects a positive number")},
     };
     struct BoolFlag {
         const char* names;
