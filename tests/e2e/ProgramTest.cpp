@@ -266,14 +266,10 @@ TEST(ProgramTest, ProgressThatCannotBeSavedOnAFullDiskIsReported) {
               std::string::npos)
         << r.output;
     EXPECT_NE(r.output.find("database or disk is full"), std::string::npos) << r.output;
-    std::istringstream lines(r.output);
-    int battles = 0;
-    for (std::string line; std::getline(lines, line);)
-        if (line.starts_with("battle ")) {
-            ++battles;
-            EXPECT_TRUE(line.ends_with(" progress not saved")) << line;
-        }
-    EXPECT_EQ(battles, 3) << r.output;
+    const std::vector<std::string> battles = hw::test::EachBattleLine(r.output);
+    EXPECT_EQ(battles.size(), 3u) << r.output;
+    for (const std::string& line : battles)
+        EXPECT_TRUE(line.ends_with(" progress not saved")) << line;
 }
 
 // A disk with no room at all when the game starts: a save that is there is played on, read
@@ -300,11 +296,13 @@ TEST(ProgramTest, ADiskFullAtTheStartIsWhatTheReadmeSays) {
               std::string::npos)
         << r.output;
     EXPECT_NE(r.output.find("battle 1 level 3 "), std::string::npos) << r.output;
-    std::istringstream lines(r.output);
-    int unsaved = 0;
-    for (std::string line; std::getline(lines, line);)
-        if (line.starts_with("battle ") && line.ends_with(" progress not saved")) ++unsaved;
-    EXPECT_EQ(unsaved, 2) << r.output;
+    const std::vector<std::string> battles = hw::test::EachBattleLine(r.output);
+    EXPECT_EQ(std::count_if(battles.begin(), battles.end(),
+                            [](const std::string& line) {
+                                return line.ends_with(" progress not saved");
+                            }),
+              2)
+        << r.output;
     // The new one is refused, with the reason, and is not there.
     EXPECT_NE(r.output.find("new=2\n"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find(d + "/new.sqlite3: "), std::string::npos) << r.output;

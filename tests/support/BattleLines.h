@@ -4,6 +4,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace hw::test {
 
@@ -13,6 +14,15 @@ inline std::string BattleLines(const std::string& output) {
     while (std::getline(in, line))
         if (line.rfind("battle ", 0) == 0 || line.rfind("summary ", 0) == 0) lines += line + "\n";
     return lines;
+}
+
+// Each battle line of a run's output, in order.
+inline std::vector<std::string> EachBattleLine(const std::string& output) {
+    std::stringstream in(output);
+    std::vector<std::string> battles;
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with("battle ")) battles.push_back(line);
+    return battles;
 }
 
 }  // namespace hw::test
