@@ -196,7 +196,7 @@ Entity* SceneBuilder::BuildEntity(LoadContext& ctx, const Json& j, Entity* paren
         if (!it->is_array()) ctx.Error(path + "/children", "expected a list, got " + Describe(*it));
         for (std::size_t i = 0; it->is_array() && i < it->size() && ctx.CountEntities(0, path);
              ++i)
-            Build(ctx, (*it)[i], e, path + "/children/" + std::to_string(i));
+            BuildChild(ctx, (*it)[i], e, path + "/children/" + std::to_string(i));
     }
     return e;
 }
@@ -225,6 +225,31 @@ Entity* SceneBuilder::FromTemplate(LoadContext& ctx, const Json& j, const Json& 
         return nullptr;
     }
     return e;
+}
+
+// A child entry with "repeat" is built once for each name of the list it names, in its
+// place, each named so: the game's data, not the scene file, says how many there are.
+void SceneBuilder::BuildChild(LoadContext& ctx, const Json& j, Entity* parent, const std::string& path) {
+    auto repeat = j.is_object() ? j.find("repeat") : j.end();
+    if (!j.is_object() || repeat == j.end()) {
+        Build(ctx, j, parent, path);
+        return;
+    }
+    if (!repeat->is_string()) {
+        ctx.Error(path + "/repeat", "expected the name of a list, got " + Describe(*repeat));
+        return;
+    }
+    const Registry::NameList list = Registry::Global().FindNameList(repeat->get<std::string>());
+    if (!list) {
+        ctx.Error(path + "/repeat", "no list named " + Describe(*repeat));
+        return;
+    }
+    Json one = j;
+    one.erase("repeat");
+    for (const std::string& name : list(ctx.GetWorld())) {
+        one["name"] = name;
+        Build(ctx, one, parent, path);
+    }
 }
 
 Entity* SceneBuilder::BuildPrefab(World& w, const Prefab& p, std::vector<std::string>& errors) {

@@ -49,6 +49,7 @@ class SceneBuilder {
 
   private:
     static Entity* Build(LoadContext& ctx, const Json& j, Entity* parent, const std::string& path);
+    static void BuildChild(LoadContext& ctx, const Json& j, Entity* parent, const std::string& path);
     static Entity* BuildEntity(LoadContext& ctx, const Json& j, Entity* parent,
                                const std::string& path);
     // The clone of the template `t` names, for the entity object `j` that names it; null

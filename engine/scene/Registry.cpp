@@ -16,6 +16,21 @@ void Registry::Add(std::vector<Entry>& list, const char* name, Factory f) {
     list.push_back({name, f});
 }
 
+void Registry::AddNameList(const char* name, NameList list) {
+    for (auto& e : lists_)
+        if (e.name == name) {
+            e.list = list;
+            return;
+        }
+    lists_.push_back({name, list});
+}
+
+Registry::NameList Registry::FindNameList(std::string_view name) const {
+    for (const auto& e : lists_)
+        if (e.name == name) return e.list;
+    return nullptr;
+}
+
 Registry::Factory Registry::Find(const std::vector<Entry>& list, std::string_view name) {
     for (const auto& e : list)
         if (e.name == name) return e.make;

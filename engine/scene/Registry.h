@@ -18,6 +18,8 @@
 
 namespace hw {
 
+class World;
+
 class Registry {
   public:
     using Factory = std::unique_ptr<Component> (*)();
@@ -34,6 +36,13 @@ class Registry {
     Factory FindBehaviour(std::string_view name) const { return Find(behaviours_, name); }
     Factory FindComponent(std::string_view name) const { return Find(components_, name); }
 
+    // A list of names that a scene entry may be repeated over ("repeat": "NAME"): one
+    // entity of the entry for each name the list gives for the world being built, in
+    // its place among its siblings, named so. The game's data decides how many.
+    using NameList = std::vector<std::string> (*)(World& world);
+    void AddNameList(const char* name, NameList list);
+    NameList FindNameList(std::string_view name) const;
+
   private:
     struct Entry {
         std::string name;
@@ -43,6 +52,11 @@ class Registry {
     static Factory Find(const std::vector<Entry>& list, std::string_view name);
     std::vector<Entry> behaviours_;
     std::vector<Entry> components_;
+    struct ListEntry {
+        std::string name;
+        NameList list;
+    };
+    std::vector<ListEntry> lists_;
 };
 
 }  // namespace hw

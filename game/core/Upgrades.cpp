@@ -125,6 +125,8 @@ void ReadLine(hw::LoadContext& ctx, const hw::Json& json, const std::string& nam
     f("saveKey", line.saveKey, hw::Required());
     f("unlockKey", line.unlockKey);
     f("shopRow", line.shopRow, hw::Required());
+    f("shopName", line.shopName, hw::Required());
+    f("shopPicture", line.shopPicture, hw::Required());
     f.Finish({"values", "unbought", "levels"});
     auto part = [&](const char* key) -> const hw::Json* {
         auto it = json.find(key);

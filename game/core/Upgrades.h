@@ -43,6 +43,8 @@ struct UpgradeLine {
     std::string saveKey;    // the level bought, in the save
     std::string unlockKey;  // 1 in the save once a battle opened the line; empty: always open
     std::string shopRow;    // the name of the shop board's entity of the line
+    std::string shopName;   // the row's caption
+    std::string shopPicture;  // the row's picture once the line is open (an .svg of sprites/)
     std::vector<UpgradeValue> declared;
     UpgradeLevel unbought;
     std::vector<UpgradeLevel> levels;

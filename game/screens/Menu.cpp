@@ -4,11 +4,13 @@
 #include <string>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/data/AssetStore.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/NumberText.h"
+#include "engine/ui/UiRect.h"
 #include "game/ads/ads.h"
 #include "game/core/Constants.h"
 #include "game/core/Rules.h"
@@ -97,11 +99,17 @@ void Menu::Describe(Fields& f) {
     // other readers share; a broken table fails this load. The shop board has one row
     // for each of its lines, in its order.
     upgrades_ = &UpgradeTable::Check(f.Context());
-    f("rows", rows_, NonEmpty());
-    // A broken table has no lines, and has said why.
-    if (!rows_.empty() && upgrades_->LineCount() > 0 && rows_.size() != static_cast<std::size_t>(upgrades_->LineCount()))
-        f.Error("rows", "expected " + std::to_string(upgrades_->LineCount()) + " rows, one for each line of the upgrade table, got " +
-                            std::to_string(rows_.size()));
+    f("rowsParent", rowsParent, Required());
+    openPictures_.clear();
+    for (const UpgradeLine& line : upgrades_->lines) {
+        std::string why;
+        hw::World& world = f.Context().GetWorld();
+        hw::Sprite* picture = hw::AssetTraits<hw::Sprite>::Load(world, line.shopPicture, why);
+        if (!picture)
+            f.Context().Errors().push_back(world.Assets().Display("upgrades.json") + ": /" + line.name +
+                                           "/shopPicture: " + why);
+        openPictures_.push_back(picture);
+    }
     f("soundImg", soundImg, Required());
     f("soundOn", soundOn, Required());
     f("soundOff", soundOff, Required());
@@ -140,25 +148,44 @@ void Menu::HandleRemoved() {
 
 // ---------------------------------------------------------------- lines
 
-void Menu::ShopRow::Describe(Fields& f) {
-    f("price", price, Required());
-    f("picture", picture);
-    f("openPicture", openPicture);
-    f("marks", marks, Required());
-    CheckCount(f, "marks", marks, kMaxLevel, "level marks");
-    f("border", border, Required());
+Menu::RowPlace Menu::PlaceOfRow(int index, int lines) {
+    constexpr float kWidth = 360, kHeight = 100, kGap = 12, kTop = 124;
+    const int rows = (lines + 1) / 2;
+    const float scale = rows <= 2 ? 1.0f : 2.0f / static_cast<float>(rows);
+    const float x = (index % 2 == 0 ? -1.0f : 1.0f) * (kWidth + kGap) / 2;
+    const float y = kTop - scale * (kHeight / 2 + static_cast<float>(index / 2) * (kHeight + kGap));
+    return {{x, y}, scale};
+}
+
+// The panel holds one row for each line of the table, made with the scene and named as the
+// line's shopRow (the "upgradeLines" list): each is placed and captioned here.
+void Menu::MakeRows() {
+    if (!rows_.empty() || !upgrades_ || !rowsParent) return;
+    for (int i = 0; i < LineCount(); ++i) {
+        const UpgradeLine& line = upgrades_->lines[static_cast<std::size_t>(i)];
+        Entity* e = rowsParent->FindPath(line.shopRow);
+        ShopRow* row = e ? e->GetBehaviour<ShopRow>() : nullptr;
+        rows_.push_back(row);
+        if (!row) continue;
+        const RowPlace place = PlaceOfRow(i, LineCount());
+        if (auto* rect = e->GetComponent<hw::UiRect>()) rect->SetPosition(place.position);
+        if (place.scale != 1) e->GetTransform().SetLocalScale({place.scale, place.scale, 1});
+        ShowText(row->caption, line.shopName);
+        // A closed line shows its first price beside its locked picture.
+        ShowInt(row->price, PriceAt(line.prices, 0));
+    }
 }
 
 Menu::Line Menu::LineAt(int line) const {
     static const UpgradeLine noKeys;
     static const ShopRow noRow;
     const bool known = line >= 0 && line < LineCount();
-    const UpgradeLine& keys = known ? upgrades_->lines[static_cast<std::size_t>(line)] : noKeys;
-    const ShopRow& row = known && static_cast<std::size_t>(line) < rows_.size()
-                             ? rows_[static_cast<std::size_t>(line)]
-                             : noRow;
+    const auto i = static_cast<std::size_t>(line);
+    const UpgradeLine& keys = known ? upgrades_->lines[i] : noKeys;
+    const ShopRow& row = known && i < rows_.size() && rows_[i] ? *rows_[i] : noRow;
+    hw::Sprite* open = known && i < openPictures_.size() ? openPictures_[i] : nullptr;
     return {keys.shopRow, keys.saveKey, keys.unlockKey, &keys.prices, &keys.texts,
-            &row.marks, row.price, row.picture, row.openPicture};
+            &row.marks, row.price, row.picture, open};
 }
 
 int Menu::LineNamed(std::string_view entityName) const {
@@ -199,9 +226,9 @@ int Menu::NextPrice(int line) const {
 
 Entity* Menu::LineBorder(int line) const {
     if (line < 0 || line >= LineCount()) return nullptr;
-    for (const ShopRow& row : rows_)
-        if (row.border && row.border->Parent() && row.border->Parent()->Name() == LineAt(line).entityName)
-            return row.border;
+    for (const ShopRow* row : rows_)
+        if (row && row->border && row->border->Parent() && row->border->Parent()->Name() == LineAt(line).entityName)
+            return row->border;
     return nullptr;
 }
 
@@ -212,6 +239,7 @@ float Menu::Coins() const {
 // ---------------------------------------------------------------- first frame
 
 void Menu::OnFirstFrame() {
+    MakeRows();
     if (ads* a = GetWorld().Get<ads>()) a->HideBannerAds();
     // A save that has reached the start-over level begins again, keeping only the sound switch.
     if (GetWorld().Prefs().GetInt(Constants::LEVEL, 1) == rules::kStartOverLevel) WipeSavedGame();
@@ -309,8 +337,8 @@ void Menu::UpgradeHighlight(Entity* border) {
 
 void Menu::ToggleUpgradeBoard(Entity* border) {
     SetActive(border, true);
-    for (const ShopRow& row : rows_)
-        if (row.border != border) SetActive(row.border, false);
+    for (const ShopRow* row : rows_)
+        if (row && row->border != border) SetActive(row->border, false);
 }
 
 // The buy button is hidden when the price is out of reach, but a second click in the same

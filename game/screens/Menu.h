@@ -1,6 +1,7 @@
 // The main menu scene: the four boards (main menu, shop, medals, clear data), the
-// menu and shop music, and the shop that sells six levels in each of four upgrade
-// lines for the saved coins. Everything it shows is read from the saved progress.
+// menu and shop music, and the shop that sells six levels in each line of the upgrade
+// table for the saved coins, one row of the board for each line. Everything it shows
+// is read from the saved progress.
 #pragma once
 
 #include <array>
@@ -12,6 +13,7 @@
 #include "game/core/Common.h"
 #include "game/core/Upgrades.h"
 #include "game/core/WorldService.h"
+#include "game/screens/ShopRow.h"
 
 namespace hw {
 class AudioSource;
@@ -75,6 +77,15 @@ class Menu : public WorldService<Menu, RewardTaker> {
     int LineCount() const { return upgrades_ ? upgrades_->LineCount() : 0; }
     Entity* ShopBoard() const { return shop; }
     Entity* MainMenuBoard() const { return mainMenu; }
+    // Where the board's rows go for a table of `lines` lines, in the panel's reference
+    // pixels: two side by side, 360 x 100 with 12 between, the first row's top 124 above
+    // the panel's middle. More than two rows of them shrink, all alike, into the height
+    // of two, so the board fits however many lines the table sells.
+    struct RowPlace {
+        Vec2 position;
+        float scale = 1;
+    };
+    static RowPlace PlaceOfRow(int index, int lines);
 
   protected:
     // The menu scene comes back with every return from a battle: the newest menu
@@ -82,18 +93,8 @@ class Menu : public WorldService<Menu, RewardTaker> {
     void HandleCreated() override;
     void HandleRemoved() override;
 
+
   private:
-    // One row of the shop board, in the scene: its price, its picture (a lockable
-    // line's shows locked until the line opens, then openPicture), its six level marks
-    // and the highlight frame its button passes to UpgradeHighlight.
-    struct ShopRow {
-        hw::Label* price = nullptr;
-        hw::Image* picture = nullptr;
-        hw::Sprite* openPicture = nullptr;
-        std::vector<Entity*> marks;
-        Entity* border = nullptr;
-        void Describe(Fields& f);
-    };
     // A line of the table with its row.
     struct Line {
         std::string_view entityName;
@@ -115,6 +116,7 @@ class Menu : public WorldService<Menu, RewardTaker> {
     void CheckSoundSetting();
     void CheckMedals();
     void CheckUpgradeBoard();
+    void MakeRows();
     void UpdateShop();
     void ToggleUpgradeBoard(Entity* border);
 
@@ -132,7 +134,9 @@ class Menu : public WorldService<Menu, RewardTaker> {
     hw::Label* nextPower = nullptr;
     Entity* buyButton = nullptr;
     const UpgradeTable* upgrades_ = nullptr;  // the world's, read at load
-    std::vector<ShopRow> rows_;                // by line
+    Entity* rowsParent = nullptr;              // the board's panel, which holds a row for each line
+    std::vector<hw::Sprite*> openPictures_;    // by line: its picture once open
+    std::vector<ShopRow*> rows_;               // by line, made at the first frame
     hw::Image* soundImg = nullptr;
     hw::Sprite* soundOn = nullptr;
     hw::Sprite* soundOff = nullptr;

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "engine/prefs/SqlitePreferenceStore.h"
+#include "game/screens/Menu.h"
 
 // Only the types: the library itself is opened at run time, so the test builds and skips on a
 // machine without it. Its macros with common names go right after.
@@ -786,6 +787,14 @@ class WindowPlayTest : public ::testing::Test {
 
     RefRect Hud(const std::string& path) const { return Must(hud_, "hud.json", path); }
     RefRect Menu(const std::string& path) const { return Must(menu_, "menu.json", path); }
+    // The shop board's rows are made from the upgrade table, each where the menu places it.
+    RefRect ShopRow(int line) const {
+        const RefRect panel = Menu("Shop/Panel");
+        const game::Menu::RowPlace place = game::Menu::PlaceOfRow(line, kShopLines);
+        const float w = 360 * place.scale, h = 100 * place.scale;
+        return {panel.Cx() + place.position.x - w / 2, panel.Cy() + place.position.y - h / 2, w, h};
+    }
+    static constexpr int kShopLines = 4;
     static RefRect Must(const Layout& l, const char* file, const std::string& path) {
         auto r = l.Rect(path);
         EXPECT_TRUE(r) << file << " has no entity " << path;
@@ -1077,7 +1086,7 @@ TEST_F(WindowPlayTest, MenuShopVideoAndBackIntoBattleInAScaledWindow) {
 
     before = Grab();
     Sleep(0.3);
-    Click(Menu("Shop/Panel/Player Upgrade"));
+    Click(ShopRow(0));
     ASSERT_TRUE(WaitForBoard(Menu("Shop/Panel/Buy"), before, 5))
         << "choosing the gunner's line showed no buy button";
     Click(Menu("Shop/Panel/Buy"));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,46 @@ TEST_F(LoaderTest, SceneFieldsRecordsAndReferencesLoad) {
     EXPECT_FLOAT_EQ(h->waves[0].delay, 2.5f);
     EXPECT_EQ(h->point, w.world.Find("Boss/Gun/Muzzle"));
     EXPECT_FLOAT_EQ(h->speed, 2);
+}
+
+// A child entry repeated over a list is built once per name, in its place among its
+// siblings: the world lists them between the entities around the entry, as if each had
+// been written out there.
+TEST_F(LoaderTest, ARepeatedEntryIsOneEntityPerNameOfItsListInItsPlace) {
+    Registry::Global().AddNameList("threeNames", [](World&) { return std::vector<std::string>{"A", "B", "C"}; });
+    Registry::Global().AddNameList("noNames", [](World&) { return std::vector<std::string>{}; });
+    w.files.Write("templates/row.json", R"({"name": "Row", "children": [{"name": "Mark"}]})");
+    w.files.Write("scenes/S.json", R"({"entities": [{"name": "Board", "children": [
+        {"name": "Before"},
+        {"template": "templates/row.json", "repeat": "threeNames"},
+        {"name": "Nothing", "repeat": "noNames"},
+        {"name": "After"}]}]})");
+    ASSERT_TRUE(w.world.LoadSceneNow("S", &errors)) << (errors.empty() ? "" : errors[0]);
+    std::vector<std::string> order;
+    for (Entity* c : w.world.Find("Board")->Children()) order.push_back(c->Name());
+    EXPECT_EQ(order, (std::vector<std::string>{"Before", "A", "B", "C", "After"}));
+    EXPECT_NE(w.world.Find("Board/B/Mark"), nullptr);
+    // The world lists its entities in the order they were made, and the state hash walks
+    // that list: the repeated ones sit where the entry was written.
+    std::vector<std::string> listed;
+    for (const auto& e : w.world.Entities()) listed.push_back(e->Name());
+    const std::vector<std::string> tree = {"Board", "Before", "A", "Mark", "B", "Mark", "C", "Mark", "After"};
+    EXPECT_NE(std::search(listed.begin(), listed.end(), tree.begin(), tree.end()), listed.end());
+
+    for (const char* bad : {R"("repeat": "noSuchList")", R"("repeat": 3)"}) {
+        errors.clear();
+        w.files.Write("scenes/Bad.json", std::string(R"({"entities": [{"name": "Board", "children": [{"name": "R", )") +
+                                             bad + "}]}]}");
+        EXPECT_FALSE(w.world.LoadSceneNow("Bad", &errors)) << bad;
+        ASSERT_FALSE(errors.empty()) << bad;
+        EXPECT_NE(errors[0].find("/entities/0/children/0/repeat: "), std::string::npos) << errors[0];
+    }
+    // At the top of a scene there is no place among siblings to repeat in.
+    errors.clear();
+    w.files.Write("scenes/Top.json", R"({"entities": [{"name": "R", "repeat": "threeNames"}]})");
+    EXPECT_FALSE(w.world.LoadSceneNow("Top", &errors));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors[0].find("/entities/0/repeat: unknown key"), std::string::npos) << errors[0];
 }
 
 TEST_F(LoaderTest, CloneOfAnActiveTemplateIsActivatedDuringTheCloneWithItsOwnReferences) {

@@ -14,6 +14,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/NumberText.h"
+#include "engine/ui/UiRect.h"
 #include "game/ads/ads.h"
 #include "game/core/Constants.h"
 #include "game/autoplay/AutoShopper.h"
@@ -453,28 +454,119 @@ TEST_F(MenuTest, APriceListShorterThanSixIsALoadError) {
 
 // The shop board sells each line of the table from its own row: a row too few, or a row
 // without its six level marks, is a load error at the menu's template.
-TEST_F(MenuTest, AShopBoardThatDoesNotMatchTheTableIsALoadError) {
+TEST_F(MenuTest, ABrokenRowTemplateOrRowLookIsALoadError) {
     struct Case {
         const char* what;
-        void (*spoil)(hw::Json& menu);
+        const char* file;
+        void (*spoil)(hw::Json& json);
         const char* error;
     };
     const Case cases[] = {
-        {"a row missing", [](hw::Json& m) { m["rows"].erase(3); },
-         "/rows: expected 4 rows, one for each line of the upgrade table, got 3"},
-        {"a mark missing", [](hw::Json& m) { m["rows"][1]["marks"].erase(5); },
-         "/rows/1/marks: expected 6 level marks, got 5"},
-        {"no price", [](hw::Json& m) { m["rows"][2].erase("price"); }, "/rows/2/price: a value is required"},
+        {"a mark missing", "templates/shop_row.json",
+         [](hw::Json& row) { row["behaviours"]["ShopRow"]["marks"].erase(5); },
+         "shop_row.json: /behaviours/ShopRow/marks: expected 6 level marks, got 5"},
+        {"rows repeated over no list", "templates/menu.json",
+         [](hw::Json& menu) {
+             for (hw::Json& board : menu["children"])
+                 if (board["name"] == "Shop")
+                     for (hw::Json& part : board["children"])
+                         if (part["name"] == "Panel")
+                             for (hw::Json& child : part["children"])
+                                 if (child.contains("repeat")) child["repeat"] = "shopLines";
+         },
+         "/repeat: no list named \"shopLines\""},
+        {"no caption", "upgrades.json", [](hw::Json& t) { t["grenade"].erase("shopName"); },
+         "upgrades.json: /grenade/shopName: a value is required"},
+        {"a picture that is not a picture", "upgrades.json",
+         [](hw::Json& t) { t["helper"]["shopPicture"] = "sprites/ui_line_helper.png"; },
+         "upgrades.json: /helper/shopPicture: sprite \"sprites/ui_line_helper.png\" is not an .svg file"},
     };
     for (const Case& c : cases) {
         hw::test::GameWorld world;
-        hw::Json menu = Asset("templates/menu.json");
-        c.spoil(menu["behaviours"]["Menu"]);
-        world.WriteAsset("templates/menu.json", menu.dump());
+        hw::Json json = Asset(c.file);
+        c.spoil(json);
+        world.WriteAsset(c.file, json.dump());
         std::string all;
         for (const auto& e : world.LoadErrors("Menu")) all += e + "\n";
         EXPECT_NE(all.find(c.error), std::string::npos) << c.what << ":\n" << all;
         EXPECT_EQ(world.world().Get<Menu>(), nullptr) << c.what;
+    }
+}
+
+// The board is made from the table: one row for each line, in its order, and however many
+// lines there are, the rows fit the panel without overlapping.
+TEST_F(MenuTest, TheBoardHasOneRowForEachLineOfTheTableAndFitsThemAll) {
+    // The game's four lines sit where the board has always had them.
+    const hw::Vec2 fourRows[] = {{-186, 74}, {186, 74}, {-186, -38}, {186, -38}};
+    for (int i = 0; i < 4; ++i) {
+        const Menu::RowPlace place = Menu::PlaceOfRow(i, 4);
+        EXPECT_EQ(place.position.x, fourRows[i].x) << i;
+        EXPECT_EQ(place.position.y, fourRows[i].y) << i;
+        EXPECT_EQ(place.scale, 1.0f) << i;
+    }
+
+    for (const int extra : {1, 2, 3}) {
+        hw::test::GameWorld world;
+        hw::Json table = UpgradeTableJson();
+        for (int k = 0; k < extra; ++k) {
+            hw::Json line = table["gunner"];
+            const std::string n = std::to_string(k);
+            line["saveKey"] = "TrialUpgrade" + n;
+            line["shopRow"] = "Trial Upgrade " + n;
+            line["shopName"] = "TRIAL " + n;
+            line["levels"][0]["price"] = 7 + k;
+            table["trial" + n] = line;
+        }
+        world.WriteAsset("upgrades.json", table.dump());
+        world.prefs.SetFloat("Score", 100);
+        world.prefs.SetFloat("Coin", 1000);
+        world.prefs.SetInt("GoToShop", 1);
+        ASSERT_TRUE(world.Load("Menu"));
+        world.Step();
+        Menu* menu = world.world().Get<Menu>();
+        ASSERT_NE(menu, nullptr);
+        const int lines = 4 + extra;
+        ASSERT_EQ(menu->LineCount(), lines);
+
+        Entity* panel = world.Find("Menu/Shop/Panel");
+        ASSERT_NE(panel, nullptr);
+        const hw::Rect board = hw::UiRect::ScreenRectOf(*panel);
+        // The rows keep clear of the buying part of the board below them.
+        float floor = 0;
+        for (const char* below : {"Refund", "NextPower", "Buy"}) {
+            const hw::Rect r = hw::UiRect::ScreenRectOf(*world.Find(std::string(kPanel) + below));
+            floor = std::max(floor, r.y + r.h);
+        }
+        std::vector<hw::Rect> rects;
+        const char* names[] = {"Player Upgrade", "Helper Upgrade", "Missile Upgrade", "Grenade Upgrade"};
+        for (int i = 0; i < lines; ++i) {
+            const std::string name = i < 4 ? names[i] : "Trial Upgrade " + std::to_string(i - 4);
+            Entity* row = world.Find(std::string(kPanel) + name);
+            ASSERT_NE(row, nullptr) << name;
+            const hw::Rect r = hw::UiRect::ScreenRectOf(*row);
+            EXPECT_TRUE(r.x >= board.x && r.y >= board.y && r.x + r.w <= board.x + board.w &&
+                        r.y + r.h <= board.y + board.h)
+                << name << " leaves the board with " << lines << " lines";
+            EXPECT_GE(r.y, floor) << name << " covers the buy button or its texts with " << lines << " lines";
+            for (const hw::Rect& o : rects)
+                EXPECT_FALSE(r.x < o.x + o.w && o.x < r.x + r.w && r.y < o.y + o.h && o.y < r.y + r.h)
+                    << name << " overlaps another row with " << lines << " lines";
+            rects.push_back(r);
+        }
+        for (int k = 0; k < extra; ++k) {
+            const std::string row = std::string(kPanel) + "Trial Upgrade " + std::to_string(k);
+            auto* caption = world.Find(row + "/Name")->GetComponent<hw::Label>();
+            EXPECT_EQ(caption->Text(), "TRIAL " + std::to_string(k));
+            EXPECT_EQ(world.Find(row + "/Price")->GetComponent<hw::Label>()->Text(), std::to_string(7 + k));
+        }
+        // The last row sells its own line.
+        const std::string last = "Trial Upgrade " + std::to_string(extra - 1);
+        world.Click(std::string(kPanel) + last);
+        EXPECT_EQ(menu->SelectedLine(), lines - 1);
+        world.Click(std::string(kPanel) + "Buy");
+        EXPECT_EQ(world.prefs.GetInt("TrialUpgrade" + std::to_string(extra - 1), 0), 1);
+        EXPECT_EQ(world.prefs.GetFloat("Coin", 0), 1000.0f - static_cast<float>(7 + extra - 1));
+        EXPECT_TRUE(world.Find(std::string(kPanel) + last + "/Marks/Mark 0")->ActiveInHierarchy());
     }
 }
 
