@@ -19,7 +19,6 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/World.h"
 #include "engine/setup/EngineSetup.h"
-#include "engine/time/FrameTimer.h"
 #include "run/ExitStatus.h"
 #include "run/Session.h"
 
@@ -158,8 +157,7 @@ int RunSession(const run::Options& o) {
     int status = 0;
     std::unique_ptr<run::Session> session = run::Session::Start(o, host, &status);
     if (!session) return status;
-    hw::FrameTimer timer;
-    while (session->Step(timer.Tick())) {
+    while (session->Step()) {
     }
     return session->Finish();
 }

@@ -58,6 +58,8 @@ std::unique_ptr<Session> Session::Start(const Options& options, Host& host, int*
     *status = 0;
     if (!session->Open(status)) return nullptr;
     session->StartPlayers();
+    // The first frame's real time starts once everything before it is done.
+    session->realClock_ = hw::FrameTimer();
     return session;
 }
 
@@ -239,7 +241,8 @@ bool Session::Watched() const {
     return !options_.headless && host_.FramesPerStep() == 1;
 }
 
-bool Session::Step(float realSeconds) {
+bool Session::Step() {
+    const float realSeconds = realClock_.Tick();
     if (!ReadEvents()) return false;
     int frames = host_.FramesPerStep();
     float dt = Watched() ? realSeconds : hw::World::kFixedFrame;

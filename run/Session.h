@@ -15,6 +15,7 @@
 #include "engine/base/Subscription.h"
 #include "engine/scene/FrameSystem.h"
 #include "engine/setup/EngineSetup.h"
+#include "engine/time/FrameTimer.h"
 #include "game/replay/ReplayFile.h"
 #include "run/Options.h"
 
@@ -100,12 +101,12 @@ class Session {
     Session& operator=(const Session&) = delete;
 
     // The platform's events, then the host's frames (FramesPerStep), played by the world
-    // (World::Play), which says what each frame runs and which tick is drawn. realSeconds is
-    // the real time since the last Step; a run that is not watched as it plays steps by
-    // World::kFixedFrame instead, and a replay one recorded frame a step, by its recorded
-    // time. False when the run is over: quit, --frames or --battles reached, the replay's
-    // end, or a failure.
-    bool Step(float realSeconds);
+    // (World::Play), which says what each frame runs and which tick is drawn. A run watched as
+    // it plays steps by the real time since the last Step (since Start, for the first),
+    // measured here for every host; one that is not steps by World::kFixedFrame, and a replay
+    // one recorded frame a step, by its recorded time. False when the run is over: quit,
+    // --frames or --battles reached, the replay's end, or a failure.
+    bool Step();
     // Saves the --screenshot and the --record file, prints the autoplay summary, unloads the
     // scene and saves; the exit status. Called once, after the last Step.
     int Finish();
@@ -149,6 +150,7 @@ class Session {
     int battlesDone_ = 0;
     int64_t frames_ = 0;
     bool over_ = false;
+    hw::FrameTimer realClock_;
     int status_ = 0;
 };
 

@@ -22,7 +22,6 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/World.h"
 #include "engine/setup/EngineSetup.h"
-#include "engine/time/FrameTimer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/web/LocalStorageSlot.h"
@@ -173,7 +172,6 @@ struct Page {
     run::Options options;
     std::unique_ptr<PageHost> host;
     std::unique_ptr<run::Session> session;
-    hw::FrameTimer timer;
     int64_t animationFrames = 0;
     bool finished = false;
     // How long each animation frame's work took, for the page's speed report.
@@ -208,7 +206,7 @@ void AnimationFrame(void*) {
     if (p.finished) return;
     const double start = emscripten_get_now();
     FollowSafeArea(p);
-    if (!p.session->Step(p.timer.Tick())) return Finish(p);
+    if (!p.session->Step()) return Finish(p);
     p.frameMs.push_back(static_cast<float>(emscripten_get_now() - start));
     if (++p.animationFrames == 1) hw_page_first_frame();
     p.host->ShowSaveProblem();

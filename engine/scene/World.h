@@ -124,7 +124,7 @@ class World {
 
     // --- The frame. Every host (the program, the test harness, a browser page)
     // turns its platform's events into engine events and then plays one step of its loop
-    // with the real time since the last one, and returns, with no wait inside. A host on
+    // with the real time since the last one, and returns, with no wait inside. A run on
     // the real clock measures the frame time with FrameTimer, which caps a stall.
     //
     // A step is `frames` frames of realSeconds each: more than one on a host that plays

@@ -68,7 +68,7 @@ TEST_F(LateSounds, APageOpensTheMenuBeforeItsSoundsAndPlaysTheMusicWhenTheyCome)
     auto session = run::Session::Start(options, host, &status);
     ASSERT_NE(session, nullptr) << (host.reports.empty() ? "" : host.reports.front());
     EXPECT_EQ(status, 0);
-    for (int i = 0; i < 30; ++i) ASSERT_TRUE(session->Step(0));
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(session->Step());
     hw::World& world = session->GetWorld();
     hw::AudioSource* music = MenuMusic(world);
     ASSERT_NE(music, nullptr);
@@ -79,7 +79,7 @@ TEST_F(LateSounds, APageOpensTheMenuBeforeItsSoundsAndPlaysTheMusicWhenTheyCome)
         if (e.path().extension() == ".ogg")
             fs::copy_file(e.path(), dir / "assets" / "sounds" / e.path().filename());
     world.Get<hw::AudioSystem>()->SoundsArrived();
-    ASSERT_TRUE(session->Step(0));
+    ASSERT_TRUE(session->Step());
     EXPECT_EQ(music->Clip()->GetState(), hw::AudioClip::State::Ready);
     EXPECT_TRUE(music->IsPlaying());
     EXPECT_EQ(session->Finish(), 0);

@@ -94,12 +94,13 @@ TEST(SessionStepTest, AStepPlaysTheHostsFramesAtTheGameSpeedAndDrawsItsLastTickO
         TickCounter count(world);
         const double start = world.Clock().Now();
         std::vector<bool> steps;
-        // A long real frame: a run not watched at its pace steps by the fixed frame time.
-        for (std::size_t i = 0; i < c.steps.size(); ++i) steps.push_back(session->Step(0.5f));
+        for (std::size_t i = 0; i < c.steps.size(); ++i) steps.push_back(session->Step());
         EXPECT_EQ(steps, c.steps);
         EXPECT_EQ(count.ticks, c.ticks);
         EXPECT_EQ(count.frames, c.framesPlayed);
         EXPECT_EQ(count.drawnAt, c.drawnAt);
+        // Not watched at its pace (several frames a step, or headless): the fixed frame
+        // time, whatever the real time between the steps.
         EXPECT_NEAR(world.Clock().Now() - start, c.ticks * hw::World::kFixedFrame, 1e-4);
         EXPECT_EQ(session->Finish(), 0);
     }

@@ -77,7 +77,7 @@ int PlayReplay(std::string bytes, const char* assets) {
     int status = 0;
     std::unique_ptr<run::Session> session = run::Session::Start(o, host, &status);
     if (!session) return status;
-    while (session->Step(hw::World::kFixedFrame)) {
+    while (session->Step()) {
     }
     return session->Finish();
 }
