@@ -12,7 +12,7 @@ namespace hw {
 
 class Sprite;
 
-class SpriteRenderer : public Component {
+class alignas(64) SpriteRenderer : public Component {
   public:
     static constexpr const char* kTypeName = "SpriteRenderer";
 
@@ -99,21 +99,13 @@ class SpriteRenderer : public Component {
     void Leave();
     Rect ComputeBounds() const;
 
+    // What the visibility check reads of every bullet, every frame, comes first,
+    // in the fewest cache lines.
     Sprite* sprite_ = nullptr;
     Vec2 size_{};
-    bool sizeGiven_ = false;
     Vec2 pivot_{0.5f, 0.5f};
-    int order_ = 0;
-    Color color_{};
+    bool sizeGiven_ = false;
     bool flipX_ = false;
-    bool cropX_ = false;
-    bool turns_ = false;
-    bool backdrop_ = false;
-    bool carryUp_ = false;
-    bool carryDown_ = false;
-    bool enabled_ = true;
-
-    uint64_t creation_ = 0;
     bool seen_ = false;
     // WorldBounds as last worked out and what it was worked out from: most
     // sprites stand still, and those that move mostly keep their heading.
@@ -127,6 +119,16 @@ class SpriteRenderer : public Component {
     mutable BoundsKey boundsKey_;
     mutable Rect bounds_;
     mutable TurnCache turn_;
+
+    int order_ = 0;
+    Color color_{};
+    bool cropX_ = false;
+    bool turns_ = false;
+    bool backdrop_ = false;
+    bool carryUp_ = false;
+    bool carryDown_ = false;
+    bool enabled_ = true;
+    uint64_t creation_ = 0;
     SpriteList* lists_[SpriteList::kSlots] = {nullptr, nullptr};
     int listIndex_[SpriteList::kSlots] = {-1, -1};
 };

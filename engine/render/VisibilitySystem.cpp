@@ -1,10 +1,15 @@
 #include "engine/render/VisibilitySystem.h"
 
+#include "engine/base/Prefetch.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/World.h"
 
 namespace hw {
+
+namespace {
+constexpr std::size_t kLookAhead = 8;
+}  // namespace
 
 VisibilitySystem::VisibilitySystem(World& world)
     : FrameSystem(world, FramePhase::Visibility), world_(world) {
@@ -19,7 +24,14 @@ void VisibilitySystem::Run(World& world) {
     if (!camera) return;
     const Rect view = camera->ViewRect();
     left_.clear();
-    for (SpriteRenderer* r : sprites_.Items()) {
+    const auto& items = sprites_.Items();
+    const std::size_t n = items.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        // The renderers a few places ahead are asked for, and the entities of
+        // those nearer: a crowd of bullets does not stay in the caches.
+        if (i + 2 * kLookAhead < n) PrefetchLines(items[i + 2 * kLookAhead], 3);
+        if (i + kLookAhead < n) PrefetchLines(&items[i + kLookAhead]->GetEntity(), 1);
+        SpriteRenderer* r = items[i];
         const bool visible = r->WorldBounds().Overlaps(view);
         if (r->seen_ && !visible) left_.push_back(r);
         r->seen_ = visible;

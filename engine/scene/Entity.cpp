@@ -10,6 +10,8 @@ World& Component::GetWorld() const {
     return entity_->GetWorld();
 }
 
+static_assert(sizeof(Transform) <= 64, "an entity's transform fits the cache line it starts");
+
 Entity::Entity(World& world, std::string name) : world_(world), name_(std::move(name)) {
     transform_.entity_ = this;
 }

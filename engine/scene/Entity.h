@@ -16,7 +16,7 @@ namespace hw {
 
 class World;
 
-class Entity {
+class alignas(64) Entity {
   public:
     Entity(World& world, std::string name);
     ~Entity();
@@ -86,9 +86,12 @@ class Entity {
     void RefreshActive();
     void Detach();
 
+    // What every frame reads of an entity comes first and starts a cache line:
+    // the transform fills one line and the flags the frame asks about open the
+    // next, so a crowd of moving things costs two lines each to walk, not three.
+    Transform transform_;
     World& world_;
-    std::string name_;
-    std::string tag_ = "Untagged";
+    Entity* parent_ = nullptr;
     int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
@@ -99,8 +102,8 @@ class Entity {
     bool removed_ = false;
     bool asleep_ = false;
     bool hearsLeftView_ = false;
-    Transform transform_;
-    Entity* parent_ = nullptr;
+    std::string name_;
+    std::string tag_ = "Untagged";
     std::vector<Entity*> children_;
     std::vector<std::unique_ptr<Component>> components_;
     std::vector<Behaviour*> behaviours_;

@@ -5,12 +5,18 @@
 #include <cstddef>
 #include <iterator>
 
+#include "engine/base/Prefetch.h"
 #include "engine/base/StateHash.h"
 #include "engine/data/AssetStore.h"
 #include "engine/data/SceneBuilder.h"
 #include "engine/data/Template.h"
 
 namespace hw {
+
+namespace {
+// How many behaviours ahead of the OnFrame walk their entities are asked for.
+constexpr std::size_t kFrameLookAhead = 8;
+}  // namespace
 
 World::World(AssetStore& assets) : assets_(assets) {
     active_.reserve(256);
@@ -451,6 +457,13 @@ void World::RunFirstFrames() {
 void World::RunFrames() {
     const std::size_t n = active_.size();
     for (std::size_t i = 0; i < n; ++i) {
+        // Most hooks read their entity's transform: the behaviours a few places
+        // ahead are asked for, and the entities of those nearer, whose behaviour
+        // has arrived by then.
+        if (i + 2 * kFrameLookAhead < n)
+            if (const Behaviour* a = active_[i + 2 * kFrameLookAhead]) PrefetchLines(a, 3);
+        if (i + kFrameLookAhead < n)
+            if (const Behaviour* a = active_[i + kFrameLookAhead]) PrefetchLines(&a->GetEntity(), 2);
         Behaviour* b = active_[i];
         if (b && b->active_ && b->firstFrameDone_) b->OnFrame();
     }
