@@ -10,12 +10,15 @@
 #include <array>
 #include <bit>
 
+#include "engine/base/Prefetch.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Entity.h"
 
 namespace hw {
 
 namespace {
+
+constexpr std::size_t kLookAhead = 8;
 
 Collider2D* ColliderOf(b2Fixture* f) {
     return reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
@@ -158,7 +161,15 @@ void PhysicsWorld::FindSweptContacts() {
     for (std::size_t l = 0; l < layers; ++l) {
         std::vector<Proxy>& list = proxies_[l];
         std::size_t n = 0;
-        for (const Proxy& p : list) {
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            // The bodies and shapes behind the list are all over the heap:
+            // those a few entries ahead are asked for.
+            if (i + kLookAhead < list.size()) {
+                const Proxy& ahead = list[i + kLookAhead];
+                PrefetchLines(ahead.body, 2);
+                PrefetchLines(ahead.shape, 1);
+            }
+            const Proxy& p = list[i];
             if (p.body->sweepList != static_cast<int>(l) || p.body->sweepStamp != p.stamp) continue;
             Proxy& q = list[n++];
             q = p;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/base/Prefetch.h"
 #include "engine/scene/Entity.h"
 #include "engine/scene/World.h"
 
@@ -24,6 +25,8 @@ namespace hw {
 namespace {
 
 constexpr float kPi = 3.14159265f;
+// How many bodies ahead of the write-back's walk their records are asked for.
+constexpr std::size_t kLookAhead = 8;
 
 Collider2D* AsCollider(Component& c) {
     return c.Kind() == ComponentKind::Collider ? static_cast<Collider2D*>(&c) : nullptr;
@@ -627,13 +630,13 @@ void PhysicsWorld::RigidbodyChanged(Rigidbody2D& r) {
 void PhysicsWorld::SyncBeforeStep() {
     // Records and entities lie wherever they were made, and a battle's thousands
     // of them do not stay in the cache from step to step: each is asked for a
-    // few bodies ahead, its entity once its record is at hand.
+    // few bodies ahead, its entity once its record is at hand. A record spans
+    // two cache lines; an entity's transform and its layer are its first two.
     constexpr std::size_t kRecordsAhead = 8, kEntitiesAhead = 4;
     const std::size_t n = live_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (i + kRecordsAhead < n) __builtin_prefetch(live_[i + kRecordsAhead]);
-        if (i + kEntitiesAhead < n)
-            __builtin_prefetch(&live_[i + kEntitiesAhead]->entity->GetTransform());
+        if (i + kRecordsAhead < n) PrefetchLines(live_[i + kRecordsAhead], 2);
+        if (i + kEntitiesAhead < n) PrefetchLines(live_[i + kEntitiesAhead]->entity, 2);
         PhysicsBody* b = live_[i];
         if (b->pendingImpulse) {
             b->pendingImpulse = false;
@@ -664,7 +667,10 @@ void PhysicsWorld::SyncBeforeStep() {
 }
 
 void PhysicsWorld::WriteBack() {
-    for (PhysicsBody* b : live_) {
+    const std::size_t n = live_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + kLookAhead < n) PrefetchLines(live_[i + kLookAhead], 2);
+        PhysicsBody* b = live_[i];
         if (!b->rigidbody || !b->body->IsAwake() || b->body->GetType() == b2_staticBody) continue;
         Transform& t = b->entity->GetTransform();
         const b2Vec2& p = b->body->GetPosition();
