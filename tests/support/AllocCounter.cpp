@@ -1,6 +1,7 @@
 #include "tests/support/AllocCounter.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstddef>
 #include <cstdlib>
 #include <new>
@@ -149,5 +150,23 @@ extern "C" void* calloc(std::size_t n, std::size_t s) {
 extern "C" void* realloc(void* p, std::size_t n) {
     gMallocs.fetch_add(1, std::memory_order_relaxed);
     return __libc_realloc(p, n);
+}
+// Cache-aligned objects (entities, sprite renderers) come through these.
+extern "C" void* __libc_memalign(std::size_t, std::size_t);
+extern "C" void* memalign(std::size_t align, std::size_t n) {
+    gMallocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_memalign(align, n);
+}
+extern "C" void* aligned_alloc(std::size_t align, std::size_t n) {
+    gMallocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_memalign(align, n);
+}
+extern "C" int posix_memalign(void** out, std::size_t align, std::size_t n) {
+    if (align % sizeof(void*) != 0 || (align & (align - 1)) != 0) return EINVAL;
+    gMallocs.fetch_add(1, std::memory_order_relaxed);
+    void* p = __libc_memalign(align, n);
+    if (!p) return ENOMEM;
+    *out = p;
+    return 0;
 }
 #endif

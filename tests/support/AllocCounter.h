@@ -38,8 +38,9 @@ long AllocationsIn(F&& work) {
 }
 
 // Heap blocks the whole program has taken so far. Where the program keeps the C
-// library's allocator, this counts malloc, calloc and realloc, the way Box2D and
-// SDL take their memory and the way operator new ends; a sanitizer build keeps its
+// library's allocator, this counts malloc, calloc, realloc and the aligned forms,
+// the way Box2D and SDL take their memory and the way operator new ends (aligned
+// objects' through aligned_alloc); a sanitizer build keeps its
 // own allocator, and there only operator new is counted.
 long HeapBlocks();
 
