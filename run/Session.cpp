@@ -161,7 +161,7 @@ bool Session::Open(int* status) {
     // that the same input gives the same run.
     adConfig.threaded = host_.HasThreads() && Watched() && o.record.empty() && !replay_;
     game::InstallAdNetwork(world, adConfig);
-    saveWatch_ = std::make_unique<SaveWatch>(world);
+    saveWatch_ = std::make_unique<SaveWatch>(world, host_);
 
     if (o.level && !replay_) world.Prefs().SetInt(game::Constants::LEVEL, *o.level);
     firstScene_ = replay_ ? replay_->firstScene : o.level ? "GamePlay" : "Menu";

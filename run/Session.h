@@ -74,6 +74,10 @@ class Host {
     // The player's own saved progress; null, the reason reported, ends the run with status
     // 2. Not asked when the run plays on a save in memory (Session::Start says when).
     virtual std::unique_ptr<hw::PreferenceStore> OpenSave() = 0;
+    // Saving has started to fail, for this reason: the game says so in a line and on its own
+    // screen (SaveWatch) until a save works again; a host with a place of its own for such
+    // news (the page's notices beside the canvas) shows it there too.
+    virtual void SaveFailing(const std::string& /*reason*/) {}
     virtual HostEvent ReadEvent(const SDL_Event&) { return HostEvent::Pass; }
     // After each frame's events: false ends the run, as a quit does.
     virtual bool StillShown() { return true; }

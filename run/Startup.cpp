@@ -22,6 +22,7 @@
 #include "game/ads/AdOverlay.h"
 #include "game/battle/GameController.h"
 #include "game/core/Constants.h"
+#include "run/Session.h"
 
 namespace run {
 
@@ -107,9 +108,10 @@ int CheckBeforeRun(const Options& o, hw::World& world, int* levelCount) {
     return 0;
 }
 
-SaveWatch::SaveWatch(hw::World& world)
+SaveWatch::SaveWatch(hw::World& world, Host& host)
     : FrameSystem(world, hw::FramePhase::FrameEnd),
       prefs_(world.Prefs()),
+      host_(host),
       overlay_(world.Get<game::AdOverlay>()) {}
 
 void SaveWatch::Check() {
@@ -122,6 +124,7 @@ void SaveWatch::Check() {
                      "save\n",
                      prefs_.UnsavedReason().c_str());
         if (overlay_) overlay_->SetNotice("Progress not saved; retried at the next save");
+        host_.SaveFailing(prefs_.UnsavedReason());
     } else {
         std::fprintf(stderr, "humanwall: progress is saved again\n");
         if (overlay_) overlay_->SetNotice("");

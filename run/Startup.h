@@ -17,6 +17,8 @@ class AdOverlay;
 }
 
 namespace run {
+class Host;
+
 // 0 to go on; else the exit status, with the reasons printed. The world's layers and physics
 // settings are loaded already. *levelCount, when given, gets the number of levels of the
 // battle scene's table.
@@ -32,8 +34,9 @@ void CheckMedia(hw::World& world, std::vector<std::string>& errors);
 // It looks at the end of every frame of the world it watches.
 class SaveWatch : public hw::FrameSystem {
   public:
-    // Watches the world's save; the notice is drawn by the world's overlay, when it has one.
-    explicit SaveWatch(hw::World& world);
+    // Watches the world's save; the notice is drawn by the world's overlay, when it has one,
+    // and the host is told too (Host::SaveFailing).
+    SaveWatch(hw::World& world, Host& host);
     void Run(hw::World&) override { Check(); }
     // Now (a battle's report asks before it is printed).
     void Check();
@@ -44,6 +47,7 @@ class SaveWatch : public hw::FrameSystem {
 
   private:
     hw::PreferenceStore& prefs_;
+    Host& host_;
     game::AdOverlay* overlay_;
     bool failing_ = false;
 };

@@ -115,10 +115,7 @@ class PageHost : public run::Host {
         std::string error;
         auto store = hw::KeyValuePreferenceStore::Open(std::make_unique<hw::LocalStorageSlot>(),
                                                        &failure, &error);
-        if (store) {
-            browserPrefs_ = store.get();
-            return store;
-        }
+        if (store) return store;
         if (failure == hw::KeyValuePreferenceStore::OpenFailure::Damaged)
             Notice("damaged", "The saved game in this browser cannot be read (" + error +
                                   "). It was left as it is; progress in this session will not be "
@@ -153,19 +150,14 @@ class PageHost : public run::Host {
         SDL_PushEvent(&ev);
     }
 
-    // A write the browser refused is shown once, until one is accepted again.
-    void ShowSaveProblem() {
-        if (!browserPrefs_ || browserPrefs_->LastError() == lastSaveError_) return;
-        lastSaveError_ = browserPrefs_->LastError();
-        if (!lastSaveError_.empty())
-            Notice("storage", "Progress could not be saved: " + lastSaveError_);
+    // A write the browser refused is shown beside the canvas too.
+    void SaveFailing(const std::string& reason) override {
+        Notice("storage", "Progress could not be saved: " + reason);
     }
 
   private:
     const run::Options& o_;
     const Uint32 turnEvent_ = SDL_RegisterEvents(1);
-    hw::KeyValuePreferenceStore* browserPrefs_ = nullptr;
-    std::string lastSaveError_;
 };
 
 struct Page {
@@ -209,7 +201,6 @@ void AnimationFrame(void*) {
     if (!p.session->Step()) return Finish(p);
     p.frameMs.push_back(static_cast<float>(emscripten_get_now() - start));
     if (++p.animationFrames == 1) hw_page_first_frame();
-    p.host->ShowSaveProblem();
 }
 
 // The gunner's next allowed shot (it moves on with every shot fired) and the tutorial text

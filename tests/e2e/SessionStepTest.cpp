@@ -1,7 +1,8 @@
 // What one Step of a session plays: the host's frames, each of the game speed's ticks, on the
 // fixed frame time when the run is not watched at its pace, and one drawing, the step's last
 // tick. A headless run draws only the frame it saves, and a step stops at the run's last frame
-// so that the frame saved is the one drawn.
+// so that the frame saved is the one drawn. And what a host hears of the frames: that saving
+// has started to fail, once until it works again.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/prefs/MemoryPreferenceStore.h"
@@ -36,9 +38,21 @@ class StepHost : public run::Host {
     bool HasThreads() const override { return false; }
     int FramesPerStep() const override { return framesPerStep_; }
     std::unique_ptr<hw::PreferenceStore> OpenSave() override {
-        return std::make_unique<hw::MemoryPreferenceStore>();
+        auto store = std::make_unique<Refusing>();
+        save = store.get();
+        return store;
     }
+    void SaveFailing(const std::string& reason) override { saveFailures.push_back(reason); }
+    // A save whose writes can be made to fail.
+    struct Refusing : hw::MemoryPreferenceStore {
+        bool Unsaved() const override { return refusing; }
+        std::string UnsavedReason() const override { return refusing ? "the disk is full" : ""; }
+        bool Flush() override { return !refusing; }
+        bool refusing = false;
+    };
+    Refusing* save = nullptr;
     std::vector<std::string> reports;
+    std::vector<std::string> saveFailures;
 
   private:
     int framesPerStep_;
@@ -104,6 +118,30 @@ TEST(SessionStepTest, AStepPlaysTheHostsFramesAtTheGameSpeedAndDrawsItsLastTickO
         EXPECT_NEAR(world.Clock().Now() - start, c.ticks * hw::World::kFixedFrame, 1e-4);
         EXPECT_EQ(session->Finish(), 0);
     }
+}
+
+TEST(SessionStepTest, AHostHearsOnceWhenSavingStartsToFailAndAgainAfterItWorked) {
+    run::Options options;
+    options.headless = true;
+    options.mute = true;
+    StepHost host(1);
+    int status = -1;
+    auto session = run::Session::Start(options, host, &status);
+    ASSERT_NE(session, nullptr) << (host.reports.empty() ? "" : host.reports.front());
+    ASSERT_NE(host.save, nullptr);
+    testing::internal::CaptureStderr();
+    const std::vector<std::pair<bool, std::size_t>> steps = {
+        {false, 0}, {true, 1}, {true, 1}, {false, 1}, {true, 2}};
+    for (const auto& [refusing, heard] : steps) {
+        host.save->refusing = refusing;
+        ASSERT_TRUE(session->Step());
+        EXPECT_EQ(host.saveFailures.size(), heard);
+    }
+    EXPECT_EQ(host.saveFailures, (std::vector<std::string>{"the disk is full", "the disk is full"}));
+    host.save->refusing = false;
+    EXPECT_EQ(session->Finish(), 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("progress could not be saved: the disk is full"), std::string::npos) << said;
 }
 
 }  // namespace
