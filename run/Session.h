@@ -1,9 +1,8 @@
 // One run of the game, from the first scene to the last frame, as every host runs it: Start
 // puts the world, the engine and the game together and opens the first scene; Step plays one
 // step of the host's loop (the platform's events, then World::Play); Finish saves and ends the
-// run. The
-// desktop program calls Step in a loop of its own (app::RunSession); a browser page, whose loop
-// is the browser's, calls it from its animation frame.
+// run. The desktop program calls Step in a loop of its own (app::RunSession); a browser page,
+// whose loop is the browser's, calls it from its animation frame.
 #pragma once
 
 #include <cstddef>
